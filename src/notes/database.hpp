@@ -1,0 +1,83 @@
+#pragma once
+// A thin RAII layer over one SQLite connection. Statements are prepared once
+// and cached by their text, so every repeated operation is a single
+// prepared-statement run.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quillpad::notes {
+
+// A failure reported by SQLite; what() is the library's own message.
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement;
+
+class Database {
+public:
+    // Opens read-write (creating the file), URI names allowed, no internal
+    // mutex: callers serialise through AppState's db lock.
+    static std::unique_ptr<Database> open(const std::filesystem::path& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void exec(const std::string& sql);
+    // A cached, reset statement ready for binding.
+    Statement& prepare(const std::string& sql);
+    sqlite3* handle() { return db_; }
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    std::map<sqlite3_stmt*, std::unique_ptr<Statement>> wrappers_;
+};
+
+// One prepared statement. Bind indices are 1-based, column indices 0-based.
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+
+    void reset();
+    Statement& bind_null(int index);
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, int64_t value);
+    Statement& bind(int index, double value);
+    Statement& bind_blob(int index, const std::vector<uint8_t>& bytes);
+    Statement& bind(int index, const std::optional<std::string>& text);
+    Statement& bind(int index, const std::optional<double>& value);
+    Statement& bind(int index, const std::optional<int64_t>& value);
+
+    // Steps once; true when a row is available.
+    bool step();
+    // Steps to completion, discarding rows.
+    void run();
+
+    enum class Kind { Integer, Real, Text, Blob, Null };
+    Kind kind(int column) const;
+    int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    std::vector<uint8_t> blob(int column) const;
+    int changes() const;
+
+private:
+    [[noreturn]] void fail() const;
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+}  // namespace quillpad::notes

@@ -1,0 +1,145 @@
+#include "notes/repository.hpp"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "notes/schema.hpp"
+
+namespace quillpad::notes {
+
+std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
+    auto db = Database::open(path);
+    try {
+        db->exec(sql::kPragmas);
+    } catch (const DbError&) {
+        // A medium that refuses WAL still works in its old journal mode.
+    }
+    db->exec(sql::kSchema);
+    return db;
+}
+
+namespace {
+std::vector<Note> read_all(Statement& stmt) {
+    std::vector<Note> notes;
+    while (stmt.step()) notes.push_back(read_note_row(stmt));
+    return notes;
+}
+}  // namespace
+
+std::optional<Note> get_note(Database& db, const std::string& id) {
+    auto& stmt = db.prepare(sql::kSelectById);
+    stmt.bind(1, std::string_view(id));
+    std::optional<Note> found;
+    while (stmt.step()) found = read_note_row(stmt);
+    return found;
+}
+
+std::vector<Note> list_live_notes(Database& db) { return read_all(db.prepare(sql::kSelectLive)); }
+
+std::vector<Note> list_all_notes(Database& db) { return read_all(db.prepare(sql::kSelectAll)); }
+
+void insert_note(Database& db, const Note& note) {
+    auto& stmt = db.prepare(sql::kInsert);
+    bind_note_for_insert(stmt, note);
+    stmt.run();
+}
+
+void save_note(Database& db, const Note& note) {
+    auto& stmt = db.prepare(sql::kUpdate);
+    bind_note_for_update(stmt, note);
+    stmt.run();
+}
+
+std::optional<std::string> kv_get(Database& db, const std::string& key) {
+    try {
+        auto& stmt = db.prepare(sql::kKvGet);
+        stmt.bind(1, std::string_view(key));
+        if (stmt.step() && stmt.kind(0) == Statement::Kind::Text) return stmt.text(0);
+    } catch (const DbError&) {
+    }
+    return std::nullopt;
+}
+
+void kv_set(Database& db, const std::string& key, const std::string& value) {
+    try {
+        auto& stmt = db.prepare(sql::kKvSet);
+        stmt.bind(1, std::string_view(key)).bind(2, std::string_view(value));
+        stmt.run();
+    } catch (const DbError&) {
+    }
+}
+
+namespace {
+
+std::string to_hex(const unsigned char* bytes, size_t count) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        out.push_back(kDigits[bytes[i] >> 4]);
+        out.push_back(kDigits[bytes[i] & 0x0f]);
+    }
+    return out;
+}
+
+// Length in bytes of a trailing white-space code point ending at `end`, or 0.
+size_t trailing_space_length(const std::string& s, size_t end) {
+    static const std::string kMultiByte[] = {
+        "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+        "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029",
+        "\u202F", "\u205F", "\u3000"};
+    const char last = s[end - 1];
+    if (last == '\t' || last == '\n' || last == '\v' || last == '\f' || last == '\r' ||
+        last == ' ')
+        return 1;
+    for (const auto& space : kMultiByte) {
+        if (end >= space.size() && s.compare(end - space.size(), space.size(), space) == 0)
+            return space.size();
+    }
+    return 0;
+}
+
+std::string normalised_for_fingerprint(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    size_t end = out.size();
+    while (end > 0) {
+        const size_t length = trailing_space_length(out, end);
+        if (length == 0) break;
+        end -= length;
+    }
+    out.resize(end);
+    return out;
+}
+
+}  // namespace
+
+std::string new_note_id() {
+    unsigned char bytes[12];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("random source failed");
+    return to_hex(bytes, sizeof bytes);
+}
+
+std::string content_fingerprint(const std::string& text, bool todo) {
+    const std::string input =
+        std::string(todo ? "T" : "N") + '\x01' + normalised_for_fingerprint(text);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
+    return to_hex(digest, length);
+}
+
+int64_t now_millis() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+    return ms < 0 ? 0 : ms;
+}
+
+}  // namespace quillpad::notes

@@ -1,0 +1,133 @@
+#pragma once
+// The only door from the core to the desktop. The GTK back end implements it
+// for the real program; tests/fake_shell implements it for the core tests.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quillpad::platform {
+
+// A failed window request or query. Its message is shown after "窗口错误: ".
+class ShellError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    std::string label;
+    std::string url;  // page address relative to the page set, e.g. "index.html#note/<id>"
+    std::string title;
+    double width = 300;  // inner size, logical pixels
+    double height = 340;
+    std::optional<double> x;  // outer top-left corner, logical pixels; absent: shell decides
+    std::optional<double> y;
+    double min_width = 0;
+    double min_height = 0;
+    bool resizable = true;
+    bool visible = true;
+    bool decorations = true;
+    bool transparent = false;
+    bool shadow = true;
+    bool skip_taskbar = false;
+    bool always_on_top = false;
+    bool centered = false;
+};
+
+struct PhysicalPosition {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+struct PhysicalSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// Monitor geometry in physical pixels with its own scale factor.
+struct MonitorInfo {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    double scale = 1.0;
+};
+
+enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed };
+
+struct WindowEvent {
+    std::string label;
+    WindowEventKind kind;
+};
+
+// Answer of one command call: a JSON result, or the error text the page's
+// promise rejects with.
+struct CommandReply {
+    bool ok = true;
+    nlohmann::ordered_json value;  // result when ok; member order is part of the contract
+    std::string error;             // error text when !ok
+
+    static CommandReply success(nlohmann::ordered_json v) { return {true, std::move(v), {}}; }
+    static CommandReply failure(std::string e) { return {false, nullptr, std::move(e)}; }
+};
+
+// Runs one named command with its argument object. May be called from any
+// command thread at the same time.
+using CommandHandler =
+    std::function<CommandReply(const std::string& name, const nlohmann::json& args)>;
+// Sees every window event; called on the main thread. Close requests are
+// cancelled by the shell when this returns true.
+using WindowEventHandler = std::function<bool(const WindowEvent&)>;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // Wiring, done once before the event loop runs.
+    virtual void set_command_handler(CommandHandler handler) = 0;
+    virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+
+    // Window requests. Each may be made from any thread; failures throw ShellError.
+    virtual void create_window(const WindowOptions& options) = 0;
+    virtual bool has_window(const std::string& label) = 0;
+    virtual std::vector<std::string> window_labels() = 0;
+    virtual void show(const std::string& label) = 0;
+    virtual void hide(const std::string& label) = 0;
+    virtual void unminimize(const std::string& label) = 0;
+    virtual void set_focus(const std::string& label) = 0;
+    virtual void set_always_on_top(const std::string& label, bool on_top) = 0;
+    virtual void set_resizable(const std::string& label, bool resizable) = 0;
+    virtual void set_size(const std::string& label, double width, double height) = 0;  // logical
+    virtual void set_position(const std::string& label, double x, double y) = 0;        // logical
+    virtual void destroy(const std::string& label) = 0;
+
+    // Window queries; failures throw ShellError.
+    virtual double scale_factor(const std::string& label) = 0;
+    virtual PhysicalPosition outer_position(const std::string& label) = 0;
+    virtual PhysicalSize outer_size(const std::string& label) = 0;
+    virtual std::optional<MonitorInfo> current_monitor(const std::string& label) = 0;
+    virtual std::optional<MonitorInfo> primary_monitor() = 0;
+
+    // Events to pages; delivery failures are dropped by the caller.
+    virtual void emit_all(const std::string& event, const nlohmann::ordered_json& payload) = 0;
+    virtual void emit_to(const std::string& label, const std::string& event,
+                         const nlohmann::ordered_json& payload) = 0;
+
+    // Event loop.
+    virtual void run_on_main(std::function<void()> task) = 0;
+    virtual void exit_loop(int code) = 0;
+
+    // Desktop services.
+    virtual void register_hotkey(const std::string& shortcut, std::function<void()> on_press) = 0;
+    virtual void unregister_all_hotkeys() = 0;
+    virtual void set_autostart(bool enabled) = 0;  // throws ShellError on failure
+    virtual bool autostart_enabled() = 0;          // throws ShellError when it cannot tell
+    virtual void set_tray_visible(bool visible) = 0;
+    virtual void open_url(const std::string& url) = 0;
+};
+
+}  // namespace quillpad::platform
