@@ -1,0 +1,258 @@
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { api } from "../bridge/commands";
+import { listen } from "../bridge/events";
+import { errorText } from "../bridge/native";
+import { win } from "../bridge/window";
+import { parseChecklist, writeChecklist, type ChecklistItem } from "../checklist";
+import type { ShowToast } from "../toast";
+import type { Group, MetaPatch, Note } from "../types";
+
+export const STORE_DELAY_MS = 600;
+export const REFOLD_DELAY_MS = 500;
+export const MIN_FONT_SIZE = 11;
+export const MAX_FONT_SIZE = 32;
+
+/** Fields whose focus means the user is typing, so a re-read must not replace the text. */
+export const EDITING_FIELD = ".note-editor, .check-text";
+
+type Timer = ReturnType<typeof setTimeout> | undefined;
+const ignore = () => undefined;
+
+export interface NoteState {
+  note: Note | null;
+  groups: Group[];
+  text: string;
+  items: ChecklistItem[];
+  fontSize: number;
+  loadError: string;
+}
+
+export interface NoteActions {
+  editText(text: string): void;
+  editItems(items: ChecklistItem[]): void;
+  /** Stores pending text; resolves after every earlier store has settled too. */
+  store(): Promise<void>;
+  reread(typingGuard: boolean): Promise<void>;
+  refreshNote(): Promise<void>;
+  refreshGroups(): Promise<void>;
+  /** Applies a metadata change; a refusal is not reported, the last note stays shown. */
+  patch(patch: MetaPatch): Promise<void>;
+  changeFontSize(delta: number): void;
+  toggleTodo(): void;
+  hide(): Promise<void>;
+  remove(): Promise<void>;
+  unlock(password: string): Promise<boolean>;
+  expand(): void;
+  pointerEnteredStrip(): void;
+  pointerLeftView(): void;
+  toast: ShowToast;
+}
+
+interface NoteController extends NoteActions {
+  /** Loads the note, reports the view ready and listens for changes; answers the unlisteners. */
+  start(isAlive: () => boolean): Promise<Array<() => void>>;
+}
+
+function typingInView(): boolean {
+  return document.activeElement?.matches(EDITING_FIELD) ?? false;
+}
+
+export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
+  const [note, setNote] = useState<Note | null>(null);
+  const [groups, setGroups] = useState<Group[]>([]);
+  const [text, setTextState] = useState("");
+  const [items, setItems] = useState<ChecklistItem[]>(() => parseChecklist(""));
+  const [fontSize, setFontSize] = useState(14);
+  const [loadError, setLoadError] = useState("");
+
+  const noteRef = useRef<Note | null>(null);
+  const textRef = useRef("");
+  const fontSizeRef = useRef(14);
+  const dirty = useRef(false);
+  const saveTimer = useRef<Timer>(undefined);
+  const refoldTimer = useRef<Timer>(undefined);
+  const storeQueue = useRef<Promise<void>>(Promise.resolve());
+
+  const actions = useMemo<NoteController>(() => {
+    const takeNote = (received: Note) => {
+      noteRef.current = received;
+      setNote(received);
+    };
+    const setText = (value: string) => {
+      textRef.current = value;
+      setTextState(value);
+    };
+    const takeFontSize = (size: number) => {
+      fontSizeRef.current = size;
+      setFontSize(size);
+    };
+    // The items are rebuilt from the text without writing them back: only user edits store.
+    const rebuildItems = () => setItems(parseChecklist(textRef.current));
+
+    const storeNow = async () => {
+      if (!dirty.current || !noteRef.current) return;
+      dirty.current = false;
+      clearTimeout(saveTimer.current);
+      try {
+        takeNote(await api.saveContent(id, textRef.current));
+      } catch (err) {
+        dirty.current = true;
+        toast(errorText(err));
+      }
+    };
+    const store = () => (storeQueue.current = storeQueue.current.then(storeNow));
+    const markDirty = () => {
+      dirty.current = true;
+      clearTimeout(saveTimer.current);
+      saveTimer.current = setTimeout(store, STORE_DELAY_MS);
+    };
+
+    const reread = async (typingGuard: boolean) => {
+      let received: Note;
+      try {
+        received = await api.getNote(id);
+      } catch {
+        // The note is gone from the store: this window has nothing left to show.
+        win.destroy().catch(ignore);
+        return;
+      }
+      const keepLocal = typingGuard && typingInView() && received.content !== textRef.current
+        && !received.readonly && !received.locked;
+      if (!keepLocal) setText(received.content);
+      takeFontSize(received.fontSize);
+      takeNote(received);
+      rebuildItems();
+    };
+
+    const expand = () => void api.expandNote(id).catch(ignore);
+
+    const patch = async (change: MetaPatch) => {
+      try {
+        takeNote(await api.patchMeta(id, change));
+      } catch {
+        // Refusals of metadata changes are silent by design.
+      }
+    };
+
+    return {
+      editText(value) {
+        setText(value);
+        markDirty();
+      },
+      editItems(next) {
+        setItems(next);
+        const written = writeChecklist(next);
+        if (written === textRef.current) return;
+        setText(written);
+        markDirty();
+      },
+      store,
+      reread,
+      async refreshNote() {
+        try {
+          takeNote(await api.getNote(id));
+        } catch {
+          // keep showing the last note
+        }
+      },
+      async refreshGroups() {
+        try {
+          setGroups(await api.listGroups());
+        } catch {
+          // keep the last list
+        }
+      },
+      patch,
+      changeFontSize(delta) {
+        const current = fontSizeRef.current;
+        const next = Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, current + delta));
+        if (next === current) return;
+        takeFontSize(next);
+        void patch({ fontSize: next });
+      },
+      toggleTodo() {
+        const current = noteRef.current;
+        if (!current || current.readonly) return;
+        void patch({ todo: !current.todo }).then(rebuildItems);
+      },
+      async hide() {
+        await store();
+        await win.hide().catch(ignore);
+      },
+      async remove() {
+        await store();
+        try {
+          await api.deleteNote(id);
+        } catch {
+          return;
+        }
+        await win.destroy().catch(ignore);
+      },
+      async unlock(password) {
+        try {
+          await api.vaultUnlock(password);
+        } catch (err) {
+          toast(errorText(err));
+          return false;
+        }
+        await reread(false);
+        toast("已解锁", "ok");
+        return true;
+      },
+      expand,
+      pointerEnteredStrip() {
+        clearTimeout(refoldTimer.current);
+        refoldTimer.current = undefined;
+        expand();
+      },
+      pointerLeftView() {
+        const current = noteRef.current;
+        if (!current || current.collapsed || !current.edge) return;
+        clearTimeout(refoldTimer.current);
+        refoldTimer.current = setTimeout(() => {
+          refoldTimer.current = undefined;
+          api.recollapseNote(id).catch(ignore);
+        }, REFOLD_DELAY_MS);
+      },
+      toast,
+      async start(isAlive) {
+        try {
+          const received = await api.getNote(id);
+          setText(received.content);
+          takeFontSize(received.fontSize);
+          takeNote(received);
+          setGroups(await api.listGroups());
+          rebuildItems();
+          await api.noteReady(id);
+        } catch (err) {
+          setLoadError(errorText(err));
+          return [];
+        }
+        if (!isAlive()) return [];
+        return [
+          listen("note://changed", (changedId) => {
+            if (changedId === id) void reread(true);
+          }),
+          listen("vault://changed", () => void reread(true)),
+        ];
+      },
+    };
+  }, [id, toast]);
+
+  useEffect(() => {
+    let alive = true;
+    let unlisteners: Array<() => void> = [];
+    actions.start(() => alive).then((registered) => (unlisteners = registered));
+    const storeOnUnload = () => void actions.store();
+    window.addEventListener("pagehide", storeOnUnload);
+    return () => {
+      alive = false;
+      window.removeEventListener("pagehide", storeOnUnload);
+      unlisteners.forEach((unlisten) => unlisten());
+      clearTimeout(refoldTimer.current);
+      void actions.store();
+    };
+  }, [actions]);
+
+  return [{ note, groups, text, items, fontSize, loadError }, actions];
+}

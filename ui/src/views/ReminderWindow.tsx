@@ -1,0 +1,3 @@
+export function ReminderWindow(_: { id: string }) {
+  return <div class="app-shell reminder-shell" />;
+}
