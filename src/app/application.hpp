@@ -1,18 +1,29 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "logging/logging.hpp"
 #include "platform/shell.hpp"
 
 namespace quillpad::app {
 
 struct AppContext;
 
+struct ApplicationOptions {
+    // Where the data folder is; resolved afresh each time it is needed.
+    std::function<std::filesystem::path()> data_dir;
+    bool init_logging = true;
+    bool start_workers = true;
+    // Ends the process when quitting hangs.
+    std::function<void(int)> force_exit = [](int code) { std::_Exit(code); };
+};
+
 // The application behind the shell: start-up, commands and quitting.
 class Application {
 public:
-    explicit Application(platform::Shell& shell);
+    explicit Application(platform::Shell& shell, ApplicationOptions options = {});
     ~Application();
 
     // The start-up hook. Runs once on the main thread when the event loop is
@@ -26,8 +37,19 @@ public:
     AppContext* context() { return ctx_.get(); }
 
 private:
+    void open_state(const std::filesystem::path& dir);
+    void register_commands();
+    void restore_note_windows();
+    void ensure_welcome_note();
+    void start_workers();
+
     platform::Shell& shell_;
+    ApplicationOptions options_;
+    std::unique_ptr<logging::LoggingGuard> log_guard_;
     std::unique_ptr<AppContext> ctx_;
 };
+
+// Opens the settings window, or brings the existing one forward.
+void open_settings_window(platform::Shell& shell);
 
 }  // namespace quillpad::app

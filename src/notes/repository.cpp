@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "notes/schema.hpp"
+#include "text/unicode_space.hpp"
 
 namespace quillpad::notes {
 
@@ -85,23 +86,6 @@ std::string to_hex(const unsigned char* bytes, size_t count) {
     return out;
 }
 
-// Length in bytes of a trailing white-space code point ending at `end`, or 0.
-size_t trailing_space_length(const std::string& s, size_t end) {
-    static const std::string kMultiByte[] = {
-        "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
-        "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029",
-        "\u202F", "\u205F", "\u3000"};
-    const char last = s[end - 1];
-    if (last == '\t' || last == '\n' || last == '\v' || last == '\f' || last == '\r' ||
-        last == ' ')
-        return 1;
-    for (const auto& space : kMultiByte) {
-        if (end >= space.size() && s.compare(end - space.size(), space.size(), space) == 0)
-            return space.size();
-    }
-    return 0;
-}
-
 std::string normalised_for_fingerprint(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -109,13 +93,7 @@ std::string normalised_for_fingerprint(const std::string& text) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
         out.push_back(text[i]);
     }
-    size_t end = out.size();
-    while (end > 0) {
-        const size_t length = trailing_space_length(out, end);
-        if (length == 0) break;
-        end -= length;
-    }
-    out.resize(end);
+    out.resize(text::trim_end(out).size());
     return out;
 }
 

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A shortcut text the hotkey facility cannot read; other registration
+// failures are plain ShellErrors.
+class ShortcutParseError : public ShellError {
+public:
+    using ShellError::ShellError;
+};
+
 struct WindowOptions {
     std::string label;
     std::string url;  // page address relative to the page set, e.g. "index.html#note/<id>"
@@ -122,6 +129,7 @@ public:
     virtual void exit_loop(int code) = 0;
 
     // Desktop services.
+    // Throws ShortcutParseError for an unreadable text, ShellError when taken.
     virtual void register_hotkey(const std::string& shortcut, std::function<void()> on_press) = 0;
     virtual void unregister_all_hotkeys() = 0;
     virtual void set_autostart(bool enabled) = 0;  // throws ShellError on failure

@@ -1,0 +1,206 @@
+#include "app/application.hpp"
+
+#include <pthread.h>
+
+#include <thread>
+
+#include "app/app_context.hpp"
+#include "app/hotkey.hpp"
+#include "config/config_commands.hpp"
+#include "config/config_file.hpp"
+#include "logging/logging.hpp"
+#include "notes/groups.hpp"
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+#include "platform/posix/data_folder.hpp"
+#include "windows/note_windows.hpp"
+#include "windows/window_commands.hpp"
+#include "windows/rect_sweeper.hpp"
+
+namespace quillpad::app {
+
+namespace {
+
+void register_app_commands(commands::CommandTable& table, Application& app) {
+    using commands::Json;
+    table.add({"open_settings_cmd", {}, [](AppContext& ctx, const nlohmann::json&) -> Json {
+                   open_settings_window(ctx.shell);
+                   return nullptr;
+               }});
+    table.add({"quit_app_cmd", {}, [&app](AppContext&, const nlohmann::json&) -> Json {
+                   app.quit(std::chrono::milliseconds(800));
+                   return nullptr;
+               }});
+    table.add({"get_autostart_cmd", {}, [](AppContext& ctx, const nlohmann::json&) -> Json {
+                   try {
+                       return ctx.shell.autostart_enabled();
+                   } catch (...) {
+                       return false;
+                   }
+               }});
+}
+
+// Workers run for the life of the process; a thread that cannot be started
+// only means that worker is missing.
+void spawn_named(const char* name, std::function<void()> body) {
+    try {
+        std::thread worker([name, body = std::move(body)] {
+            pthread_setname_np(pthread_self(), name);
+            body();
+        });
+        worker.detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+}  // namespace
+
+Application::Application(platform::Shell& shell, ApplicationOptions options)
+    : shell_(shell), options_(std::move(options)) {
+    if (!options_.data_dir) options_.data_dir = [] { return platform::resolve_data_folder(); };
+}
+
+Application::~Application() = default;
+
+void Application::startup() {
+    const auto dir = options_.data_dir();
+    if (options_.init_logging)
+        log_guard_ = std::make_unique<logging::LoggingGuard>(logging::init_logging(dir));
+    open_state(dir);
+    register_commands();
+    if (ctx_->state->config.lock()->general.auto_start) {
+        try {
+            shell_.set_autostart(true);
+        } catch (...) {
+        }
+    }
+    restore_note_windows();
+    ensure_welcome_note();
+    if (options_.start_workers) start_workers();
+    register_hotkey(*ctx_);
+}
+
+void Application::open_state(const std::filesystem::path& dir) {
+    auto configuration = config::load_config(dir);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("无法创建数据目录: " + ec.message());
+    std::unique_ptr<notes::Database> db;
+    try {
+        db = notes::open_database(dir / "quillpad.db");
+    } catch (const notes::DbError& e) {
+        throw std::runtime_error(std::string("数据库错误: ") + e.what());
+    }
+    ctx_ = std::make_unique<AppContext>(
+        shell_, std::make_unique<AppState>(std::move(db), std::move(configuration)));
+    ctx_->data_dir = options_.data_dir;
+}
+
+void Application::register_commands() {
+    auto& table = ctx_->commands;
+    notes::register_note_commands(table);
+    notes::register_group_commands(table);
+    config::register_config_commands(table);
+    windows::register_window_commands(table);
+    register_app_commands(table, *this);
+    AppContext* ctx = ctx_.get();
+    shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
+        return ctx->commands.dispatch(*ctx, name, args);
+    });
+    shell_.set_window_event_handler(
+        [ctx](const platform::WindowEvent& event) { return windows::on_window_event(*ctx, event); });
+}
+
+void Application::restore_note_windows() {
+    std::vector<notes::Note> live;
+    try {
+        live = notes::list_live_notes(**ctx_->state->db.lock());
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const auto& note : live) {
+        try {
+            windows::ensure_note_window(*ctx_, note);
+        } catch (const std::exception& e) {
+            logging::logger("app")->warn("恢复便签窗口失败: {}", e.what());
+        }
+    }
+}
+
+void Application::ensure_welcome_note() {
+    bool any_live = false;
+    try {
+        any_live = !notes::list_live_notes(**ctx_->state->db.lock()).empty();
+    } catch (const std::exception&) {
+    }
+    if (any_live) return;
+    notes::CreateNoteOptions welcome;
+    welcome.color = "amber";
+    welcome.content = notes::kWelcomeText;
+    welcome.todo = false;
+    welcome.readonly = false;
+    try {
+        notes::create_note(*ctx_, welcome);
+    } catch (const std::exception&) {
+    }
+}
+
+void Application::start_workers() {
+    AppContext* ctx = ctx_.get();
+    spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(*ctx); });
+}
+
+void Application::quit(std::chrono::milliseconds watchdog) {
+    auto force_exit = options_.force_exit;
+    logging::LoggingGuard* log_guard = log_guard_.get();
+    try {
+        std::thread([watchdog, force_exit, log_guard] {
+            pthread_setname_np(pthread_self(), "quill-quit-watchdog");
+            std::this_thread::sleep_for(watchdog);
+            auto log = logging::logger("app");
+            log->warn("退出未在 {}ms 内完成；强制结束进程", watchdog.count());
+            if (log_guard) log_guard->flush();
+            force_exit(0);
+        }).detach();
+    } catch (const std::system_error&) {
+        logging::logger("app")->warn("看门狗线程创建失败，仅走优雅退出");
+    }
+    try {
+        shell_.unregister_all_hotkeys();
+    } catch (...) {
+    }
+    try {
+        shell_.set_tray_visible(false);
+    } catch (...) {
+    }
+    shell_.exit_loop(0);
+}
+
+void open_settings_window(platform::Shell& shell) {
+    const std::string label = "settings";
+    try {
+        if (shell.has_window(label)) {
+            for (auto request : {&platform::Shell::unminimize, &platform::Shell::show,
+                                 &platform::Shell::set_focus}) {
+                try {
+                    (shell.*request)(label);
+                } catch (...) {
+                }
+            }
+            return;
+        }
+        platform::WindowOptions o;
+        o.label = label;
+        o.url = "index.html#settings";
+        o.title = "Tacklo 设置";
+        o.width = 720;
+        o.height = 540;
+        o.min_width = 640;
+        o.min_height = 480;
+        o.centered = true;
+        shell.create_window(o);
+    } catch (...) {
+    }
+}
+
+}  // namespace quillpad::app

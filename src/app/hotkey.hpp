@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quillpad::app {
+struct AppContext;
+
+// Unregisters every shortcut, then registers the configured one (trimmed)
+// to create a note. Never fails: problems are WARN lines.
+void register_hotkey(AppContext& ctx);
+
+}  // namespace quillpad::app

@@ -1,0 +1,29 @@
+// The process entry behind main(): builds the GTK shell and the application,
+// runs start-up once the event loop is ready and returns the loop's exit code.
+#include <cstdio>
+#include <exception>
+
+#include "app/application.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+
+namespace quillpad {
+
+int run() {
+    try {
+        platform::gtk::GtkShell shell;
+        app::Application application(shell);
+        return shell.run([&] {
+            try {
+                application.startup();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
+                shell.exit_loop(1);
+            }
+        });
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while building Quillpad: %s\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace quillpad

@@ -1,0 +1,66 @@
+#pragma once
+// The one table from command name to handler. Arguments are checked by key
+// and JSON type before a handler runs, so a malformed call changes nothing.
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/shell.hpp"
+
+namespace quillpad::app {
+struct AppContext;
+}
+
+namespace quillpad::commands {
+
+using Json = nlohmann::ordered_json;
+
+enum class ArgType { String, Integer, Number, Boolean, Object };
+
+// Thrown by record readers when a member has the wrong shape; the table
+// turns it into the argument error naming the key and the command.
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ArgSpec {
+    std::string key;
+    ArgType type;
+    bool optional = false;  // missing and null are accepted
+    // Deeper check of a record argument; throws ArgumentError.
+    std::function<void(const nlohmann::json&)> check = nullptr;
+};
+
+using Handler = std::function<Json(app::AppContext&, const nlohmann::json& args)>;
+
+struct CommandSpec {
+    std::string name;
+    std::vector<ArgSpec> args;
+    Handler handler;
+};
+
+class CommandTable {
+public:
+    void add(CommandSpec spec);
+    bool contains(const std::string& name) const { return commands_.count(name) > 0; }
+    size_t size() const { return commands_.size(); }
+    // Never throws: every failure becomes the reply's error text.
+    platform::CommandReply dispatch(app::AppContext& ctx, const std::string& name,
+                                    const nlohmann::json& args) const;
+
+private:
+    std::map<std::string, CommandSpec> commands_;
+};
+
+// Readers of argument values, for handlers (the table has checked the types).
+std::string arg_string(const nlohmann::json& args, const std::string& key);
+std::optional<std::string> arg_optional_string(const nlohmann::json& args, const std::string& key);
+int64_t arg_integer(const nlohmann::json& args, const std::string& key);
+std::optional<int64_t> arg_optional_integer(const nlohmann::json& args, const std::string& key);
+
+}  // namespace quillpad::commands

@@ -1,0 +1,110 @@
+#include "notes/groups.hpp"
+
+#include "app/app_context.hpp"
+#include "commands/app_error.hpp"
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+#include "notes/schema.hpp"
+#include "text/unicode_space.hpp"
+
+namespace quillpad::notes {
+
+using commands::AppError;
+using commands::ArgSpec;
+using commands::ArgType;
+using commands::ArgumentError;
+using commands::Json;
+
+namespace {
+
+Group parse_group(const nlohmann::json& g) {
+    const auto require = [&](const char* key, bool ok, const char* expected) {
+        if (!g.contains(key)) throw ArgumentError(std::string("missing member `") + key + "`");
+        if (!ok) throw ArgumentError(std::string("member `") + key + "` must be " + expected);
+    };
+    require("id", g.contains("id") && g["id"].is_string(), "a string");
+    require("name", g.contains("name") && g["name"].is_string(), "a string");
+    require("sort", g.contains("sort") && g["sort"].is_number_integer(), "an integer");
+    Group group{g["id"].get<std::string>(), g["name"].get<std::string>(), std::nullopt,
+                g["sort"].get<int64_t>()};
+    if (g.contains("color") && !g["color"].is_null()) {
+        if (!g["color"].is_string()) throw ArgumentError("member `color` must be a string");
+        group.color = g["color"].get<std::string>();
+    }
+    return group;
+}
+
+bool blank(const std::string& name) { return text::trim(name).empty(); }
+
+template <class F>
+auto under_db(app::AppContext& ctx, F&& body) {
+    auto db = ctx.state->db.lock();
+    try {
+        return body(**db);
+    } catch (const DbError& e) {
+        throw AppError::db(e.what());
+    }
+}
+
+Json list_groups_cmd(app::AppContext& ctx, const nlohmann::json&) {
+    return under_db(ctx, [](Database& db) {
+        Json list = Json::array();
+        auto& stmt = db.prepare(sql::kGroupsList);
+        while (stmt.step()) {
+            Json g;
+            g["id"] = stmt.text(0);
+            g["name"] = stmt.text(1);
+            g["color"] = stmt.kind(2) == Statement::Kind::Null ? Json(nullptr) : Json(stmt.text(2));
+            g["sort"] = stmt.integer(3);
+            list.push_back(std::move(g));
+        }
+        return list;
+    });
+}
+
+Json upsert_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+    Group group = parse_group(args.at("group"));
+    if (blank(group.name)) throw AppError::other("分组名不能为空");
+    if (group.id.empty()) group.id = new_note_id();
+    under_db(ctx, [&](Database& db) {
+        auto& stmt = db.prepare(sql::kGroupUpsert);
+        stmt.bind(1, std::string_view(group.id)).bind(2, std::string_view(group.name));
+        stmt.bind(3, group.color).bind(4, group.sort);
+        stmt.run();
+    });
+    return nullptr;
+}
+
+Json delete_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+    const auto id = commands::arg_string(args, "id");
+    under_db(ctx, [&](Database& db) {
+        db.prepare(sql::kGroupDelete).bind(1, std::string_view(id)).run();
+        db.prepare(sql::kGroupUnassign).bind(1, std::string_view(id)).run();
+    });
+    ctx.publish("groups://changed", id);
+    return nullptr;
+}
+
+Json assign_note_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+    MetaPatch patch;
+    patch.group_id = commands::arg_optional_string(args, "groupId");
+    patch.clear_group = !patch.group_id;
+    patch_note_meta(ctx, commands::arg_string(args, "id"), patch);
+    return nullptr;
+}
+
+void check_group(const nlohmann::json& g) { parse_group(g); }
+
+}  // namespace
+
+void register_group_commands(commands::CommandTable& table) {
+    const ArgSpec id{"id", ArgType::String};
+    table.add({"list_groups_cmd", {}, list_groups_cmd});
+    table.add({"upsert_group_cmd", {{"group", ArgType::Object, false, check_group}},
+               upsert_group_cmd});
+    table.add({"delete_group_cmd", {id}, delete_group_cmd});
+    table.add({"assign_note_group_cmd", {id, {"groupId", ArgType::String, true}},
+               assign_note_group_cmd});
+}
+
+}  // namespace quillpad::notes

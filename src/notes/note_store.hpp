@@ -1,0 +1,58 @@
+#pragma once
+// The operations behind the note commands, shared with start-up, the tray
+// and the hotkey.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "notes/note.hpp"
+
+namespace quillpad::app {
+struct AppContext;
+}
+namespace quillpad::commands {
+class CommandTable;
+}
+
+namespace quillpad::notes {
+
+struct CreateNoteOptions {
+    std::optional<double> at_x, at_y;
+    std::optional<bool> todo;
+    std::optional<std::string> color, source, content, group_id;
+    std::optional<bool> readonly;
+};
+
+struct MetaPatch {
+    std::optional<std::string> color;
+    std::optional<uint32_t> font_size;
+    std::optional<double> opacity;
+    std::optional<bool> pinned;
+    std::optional<bool> todo;
+    std::optional<std::string> group_id;
+    bool clear_group = false;  // only assign_note_group_cmd clears a group
+};
+
+// Record readers; throw commands::ArgumentError on a member of the wrong type.
+CreateNoteOptions parse_create_options(const nlohmann::json& opts);
+MetaPatch parse_meta_patch(const nlohmann::json& patch);
+
+extern const std::string kWelcomeText;
+
+// Each throws commands::AppError.
+Note create_note(app::AppContext& ctx, const CreateNoteOptions& options);
+Note save_note_content(app::AppContext& ctx, const std::string& id, const std::string& content);
+Note patch_note_meta(app::AppContext& ctx, const std::string& id, const MetaPatch& patch);
+void delete_note(app::AppContext& ctx, const std::string& id);
+
+// Runs `change` on the stored note under one hold of the db lock and saves
+// it when `change` returns true, so a change stored by another thread
+// between read and save cannot be lost. Nothing when the note is missing.
+std::optional<Note> update_note(app::AppContext& ctx, const std::string& id,
+                                const std::function<bool(Note&)>& change);
+
+void register_note_commands(commands::CommandTable& table);
+
+}  // namespace quillpad::notes

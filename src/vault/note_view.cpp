@@ -1,0 +1,53 @@
+#include "vault/note_view.hpp"
+
+#include "app/app_context.hpp"
+#include "commands/app_error.hpp"
+#include "vault/note_cipher.hpp"
+
+namespace quillpad::vault {
+
+namespace {
+const std::string kSelectCipher = "SELECT cipher FROM notes WHERE id=?1";
+const std::string kUpdateCipher =
+    "UPDATE notes SET cipher=?2, content='', encrypted=?3 WHERE id=?1";
+
+std::optional<std::vector<uint8_t>> read_cipher(notes::Database& db, const std::string& id) {
+    auto& stmt = db.prepare(kSelectCipher);
+    stmt.bind(1, std::string_view(id));
+    if (!stmt.step() || stmt.kind(0) != notes::Statement::Kind::Blob) return std::nullopt;
+    return stmt.blob(0);
+}
+}  // namespace
+
+notes::Note for_page(app::AppContext& ctx, notes::Note note) {
+    if (!note.encrypted) return note;
+    note.content.clear();
+    note.locked = true;
+    const std::optional<app::VaultKey> key = *ctx.state->vault_key.lock();
+    if (!key) return note;
+    std::optional<std::vector<uint8_t>> blob;
+    try {
+        auto db = ctx.state->db.lock();
+        blob = read_cipher(**db, note.id);
+    } catch (const std::exception&) {
+        return note;
+    }
+    if (!blob) return note;
+    if (auto text = open(*key, *blob)) {
+        note.content = std::move(*text);
+        note.locked = false;
+    }
+    return note;
+}
+
+void seal_content(app::AppContext& ctx, notes::Database& db, notes::Note& note) {
+    const std::optional<app::VaultKey> key = *ctx.state->vault_key.lock();
+    if (!key) throw commands::AppError::vault("主密码未解锁");
+    const auto blob = seal(*key, note.content);
+    auto& stmt = db.prepare(kUpdateCipher);
+    stmt.bind(1, std::string_view(note.id)).bind_blob(2, blob).bind(3, int64_t{1});
+    stmt.run();
+    note.content.clear();
+}
+
+}  // namespace quillpad::vault

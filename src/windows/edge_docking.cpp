@@ -1,0 +1,176 @@
+#include "windows/edge_docking.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/app_context.hpp"
+#include "commands/app_error.hpp"
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+#include "windows/note_windows.hpp"
+
+namespace quillpad::windows {
+
+namespace {
+
+template <class Request>
+void drop_failure(Request&& request) {
+    try {
+        request();
+    } catch (...) {
+    }
+}
+
+std::optional<notes::Note> read_note(app::AppContext& ctx, const std::string& id) {
+    try {
+        return notes::get_note(**ctx.state->db.lock(), id);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void save_changed(app::AppContext& ctx, const std::string& id,
+                  const std::function<bool(notes::Note&)>& change) {
+    drop_failure([&] { notes::update_note(ctx, id, change); });
+}
+
+LogicalRect monitor_logical(const platform::MonitorInfo& m) {
+    return {m.x / m.scale, m.y / m.scale, m.width / m.scale, m.height / m.scale};
+}
+
+}  // namespace
+
+int32_t edge_margin(double scale) {
+    const double margin = std::trunc(scale * kEdgeMargin);
+    if (std::isnan(margin)) return 0;
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    constexpr double kMin = std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::clamp(margin, kMin, kMax));
+}
+
+std::optional<std::string> choose_edge(platform::PhysicalPosition pos, platform::PhysicalSize size,
+                                       const platform::MonitorInfo& monitor, double scale) {
+    const int32_t m = edge_margin(scale);
+    const auto pw = static_cast<int32_t>(size.width);
+    const auto mw = static_cast<int32_t>(monitor.width);
+    if (pos.x <= monitor.x + m) return "left";
+    if (pos.x + pw >= monitor.x + mw - m) return "right";
+    if (pos.y <= monitor.y + m) return "top";
+    return std::nullopt;
+}
+
+LogicalRect strip_rect(const std::string& edge, const LogicalRect& w, const LogicalRect& m) {
+    const auto along = [](double centre, double start, double length) {
+        const double low = start + kCornerGap;
+        const double high = std::max(start + length - kStripLength - kCornerGap, low);
+        return std::clamp(centre - kStripLength / 2, low, high);
+    };
+    if (edge == "left" || edge == "right") {
+        const double x = edge == "left" ? m.x : m.x + m.w - kStripThickness;
+        return {x, along(w.y + w.h * 0.5, m.y, m.h), kStripThickness, kStripLength};
+    }
+    return {along(w.x + w.w * 0.5, m.x, m.w), m.y, kStripLength, kStripThickness};
+}
+
+void check_edge(app::AppContext& ctx, const std::string& id) {
+    const auto label = note_label(id);
+    if (!ctx.shell.has_window(label)) return;
+    const auto note = read_note(ctx, id);
+    if (!note || note->collapsed || note->deleted) return;
+    double s = 1;
+    platform::PhysicalPosition pos;
+    platform::PhysicalSize size;
+    std::optional<platform::MonitorInfo> monitor;
+    try {
+        s = ctx.shell.scale_factor(label);
+        pos = ctx.shell.outer_position(label);
+        size = ctx.shell.outer_size(label);
+        monitor = ctx.shell.current_monitor(label);
+    } catch (...) {
+        return;
+    }
+    if (!monitor) return;
+    if (const auto edge = choose_edge(pos, size, *monitor, s)) {
+        collapse(ctx, id, *edge, LogicalRect{pos.x / s, pos.y / s, size.width / s, size.height / s});
+        return;
+    }
+    if (!note->edge) return;
+    save_changed(ctx, id, [&](notes::Note& n) {
+        n.edge.reset();
+        n.updated_at = ctx.now();
+        return true;
+    });
+    ctx.note_changed(id);
+}
+
+void collapse(app::AppContext& ctx, const std::string& id, const std::string& edge,
+              const std::optional<LogicalRect>& remembered) {
+    const auto label = note_label(id);
+    LogicalRect window, screen;
+    try {
+        if (!ctx.shell.has_window(label)) return;
+        const double s = ctx.shell.scale_factor(label);
+        if (!read_note(ctx, id)) return;
+        const auto pos = ctx.shell.outer_position(label);
+        const auto size = ctx.shell.outer_size(label);
+        const auto monitor = ctx.shell.current_monitor(label);
+        if (!monitor) return;
+        window = {pos.x / s, pos.y / s, size.width / s, size.height / s};
+        screen = monitor_logical(*monitor);
+    } catch (...) {
+        return;
+    }
+    const LogicalRect strip = strip_rect(edge, window, screen);
+    save_changed(ctx, id, [&](notes::Note& n) {
+        if (remembered) {
+            n.ox = remembered->x, n.oy = remembered->y, n.ow = remembered->w, n.oh = remembered->h;
+        }
+        n.edge = edge;
+        n.collapsed = true;
+        n.x = strip.x, n.y = strip.y, n.width = strip.w, n.height = strip.h;
+        n.updated_at = ctx.now();
+        return true;
+    });
+    drop_failure([&] { ctx.shell.set_size(label, strip.w, strip.h); });
+    drop_failure([&] { ctx.shell.set_position(label, strip.x, strip.y); });
+    drop_failure([&] { ctx.shell.set_resizable(label, false); });
+    ctx.note_changed(id);
+}
+
+void expand_note(app::AppContext& ctx, const std::string& id) {
+    const auto label = note_label(id);
+    bool exists = false;
+    drop_failure([&] { exists = ctx.shell.has_window(label); });
+    if (!exists) return;
+    const auto note = read_note(ctx, id);
+    if (!note || !note->collapsed) return;
+    LogicalRect target{120, 120, 300, 340};
+    if (note->ox && note->oy && note->ow && note->oh)
+        target = {*note->ox, *note->oy, std::max(*note->ow, kMinWidth),
+                  std::max(*note->oh, kMinHeight)};
+    save_changed(ctx, id, [&](notes::Note& n) {
+        n.collapsed = false;
+        n.x = target.x, n.y = target.y, n.width = target.w, n.height = target.h;
+        n.updated_at = ctx.now();
+        return true;
+    });
+    drop_failure([&] { ctx.shell.set_resizable(label, true); });
+    drop_failure([&] { ctx.shell.set_size(label, target.w, target.h); });
+    drop_failure([&] { ctx.shell.set_position(label, target.x, target.y); });
+    drop_failure([&] { ctx.shell.set_focus(label); });
+    ctx.note_changed(id);
+}
+
+void recollapse_note(app::AppContext& ctx, const std::string& id) {
+    std::optional<notes::Note> note;
+    try {
+        note = notes::get_note(**ctx.state->db.lock(), id);
+    } catch (const notes::DbError& e) {
+        throw commands::AppError::db(e.what());
+    }
+    if (!note) throw commands::AppError::other("便签不存在");
+    if (note->edge) collapse(ctx, id, *note->edge, std::nullopt);
+}
+
+}  // namespace quillpad::windows

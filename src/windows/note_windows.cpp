@@ -1,0 +1,68 @@
+#include "windows/note_windows.hpp"
+
+#include <algorithm>
+
+#include "app/app_context.hpp"
+#include "commands/app_error.hpp"
+
+namespace quillpad::windows {
+
+std::string note_label(const std::string& id) { return kNoteLabelPrefix + id; }
+
+std::optional<std::string> note_id_of(const std::string& label) {
+    if (label.rfind(kNoteLabelPrefix, 0) != 0) return std::nullopt;
+    return label.substr(kNoteLabelPrefix.size());
+}
+
+platform::WindowOptions note_window_options(const notes::Note& note) {
+    platform::WindowOptions o;
+    o.label = note_label(note.id);
+    o.url = "index.html#note/" + note.id;
+    o.title = "便签";
+    if (note.width && note.height) {
+        o.width = std::max(*note.width, kMinWidth);
+        o.height = std::max(*note.height, kMinHeight);
+    }
+    const bool placed = note.x && note.y;
+    o.x = placed ? *note.x : 120.0;
+    o.y = placed ? *note.y : 120.0;
+    o.min_width = kMinWidth;
+    o.min_height = kMinHeight;
+    o.resizable = true;
+    o.visible = false;
+    o.decorations = false;
+    o.transparent = true;
+    o.shadow = false;
+    o.skip_taskbar = true;
+    o.always_on_top = note.pinned;
+    o.centered = false;
+    return o;
+}
+
+void ensure_note_window(app::AppContext& ctx, const notes::Note& note) {
+    const auto options = note_window_options(note);
+    try {
+        if (ctx.shell.has_window(options.label)) return;
+        ctx.shell.create_window(options);
+    } catch (const std::exception& e) {
+        throw commands::AppError::window(std::string("创建便签窗口失败: ") + e.what());
+    }
+}
+
+void set_on_top_if_open(app::AppContext& ctx, const std::string& id, bool on_top) {
+    try {
+        const auto label = note_label(id);
+        if (ctx.shell.has_window(label)) ctx.shell.set_always_on_top(label, on_top);
+    } catch (...) {
+    }
+}
+
+void destroy_if_open(app::AppContext& ctx, const std::string& id) {
+    try {
+        const auto label = note_label(id);
+        if (ctx.shell.has_window(label)) ctx.shell.destroy(label);
+    } catch (...) {
+    }
+}
+
+}  // namespace quillpad::windows

@@ -1,0 +1,34 @@
+#pragma once
+// One window per note: its label, its creation attributes and the window
+// requests the note commands make.
+#include <optional>
+#include <string>
+
+#include "notes/note.hpp"
+#include "platform/shell.hpp"
+
+namespace quillpad::app {
+struct AppContext;
+}
+
+namespace quillpad::windows {
+
+inline constexpr double kMinWidth = 220;
+inline constexpr double kMinHeight = 180;
+inline const std::string kNoteLabelPrefix = "note-";
+
+std::string note_label(const std::string& id);
+// The note id of a note window's label; nothing for other windows.
+std::optional<std::string> note_id_of(const std::string& label);
+
+platform::WindowOptions note_window_options(const notes::Note& note);
+
+// Creates the note's window hidden unless it exists. Throws the Window
+// AppError "创建便签窗口失败: ..." when the shell refuses.
+void ensure_note_window(app::AppContext& ctx, const notes::Note& note);
+
+// Requests on an existing note window; every failure is dropped.
+void set_on_top_if_open(app::AppContext& ctx, const std::string& id, bool on_top);
+void destroy_if_open(app::AppContext& ctx, const std::string& id);
+
+}  // namespace quillpad::windows

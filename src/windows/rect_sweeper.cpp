@@ -1,0 +1,88 @@
+#include "windows/rect_sweeper.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "app/app_context.hpp"
+#include "notes/note_store.hpp"
+#include "windows/edge_docking.hpp"
+#include "windows/note_windows.hpp"
+#include "windows/pending_rects.hpp"
+
+namespace quillpad::windows {
+
+bool on_window_event(app::AppContext& ctx, const platform::WindowEvent& event) {
+    if (!note_id_of(event.label)) return false;
+    switch (event.kind) {
+        case platform::WindowEventKind::Moved:
+        case platform::WindowEventKind::Resized:
+            record_window_rect(ctx, event.label, event.kind == platform::WindowEventKind::Moved,
+                               std::chrono::steady_clock::now());
+            return false;
+        case platform::WindowEventKind::CloseRequested:
+            try {
+                ctx.shell.hide(event.label);
+            } catch (...) {
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void record_window_rect(app::AppContext& ctx, const std::string& label, bool moved,
+                        std::chrono::steady_clock::time_point now) {
+    PendingRect rect{now};
+    try {
+        const double scale = ctx.shell.scale_factor(label);
+        const auto position = ctx.shell.outer_position(label);
+        const auto size = ctx.shell.outer_size(label);
+        rect.x = position.x / scale;
+        rect.y = position.y / scale;
+        rect.w = size.width / scale;
+        rect.h = size.height / scale;
+    } catch (...) {
+        return;
+    }
+    rect.moved = moved;
+    ctx.pending_rects->record(label, rect);
+}
+
+namespace {
+
+// Stores the rectangle unless the note is a docked strip. True when stored.
+bool store_rect(app::AppContext& ctx, const std::string& id, const PendingRect& rect) {
+    try {
+        const auto stored = notes::update_note(ctx, id, [&](notes::Note& n) {
+            if (n.collapsed) return false;
+            n.x = rect.x;
+            n.y = rect.y;
+            n.width = std::max(rect.w, kMinWidth);
+            n.height = std::max(rect.h, kMinHeight);
+            n.updated_at = ctx.now();
+            return true;
+        });
+        return stored && !stored->collapsed;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void sweep_settled_rects(app::AppContext& ctx, std::chrono::steady_clock::time_point now) {
+    for (const auto& [label, rect] : ctx.pending_rects->take_settled(now, kSettleTime)) {
+        const auto id = note_id_of(label);
+        if (!id) continue;
+        if (store_rect(ctx, *id, rect) && rect.moved) check_edge(ctx, *id);
+    }
+}
+
+void run_rect_sweeper(app::AppContext& ctx) {
+    for (;;) {
+        std::this_thread::sleep_for(kSweepInterval);
+        sweep_settled_rects(ctx, std::chrono::steady_clock::now());
+    }
+}
+
+}  // namespace quillpad::windows

@@ -1,0 +1,113 @@
+#include "windows/window_commands.hpp"
+
+#include "app/app_context.hpp"
+#include "commands/app_error.hpp"
+#include "notes/repository.hpp"
+#include "windows/edge_docking.hpp"
+#include "windows/note_windows.hpp"
+
+namespace quillpad::windows {
+
+using commands::AppError;
+using commands::ArgType;
+using commands::Json;
+
+namespace {
+
+template <class Request>
+void drop_failure(Request&& request) {
+    try {
+        request();
+    } catch (...) {
+    }
+}
+
+bool window_exists(app::AppContext& ctx, const std::string& label) {
+    bool exists = false;
+    drop_failure([&] { exists = ctx.shell.has_window(label); });
+    return exists;
+}
+
+Json note_ready_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+    const auto id = commands::arg_string(args, "id");
+    const auto label = note_label(id);
+    if (!window_exists(ctx, label)) return nullptr;
+    std::optional<notes::Note> note;
+    drop_failure([&] { note = notes::get_note(**ctx.state->db.lock(), id); });
+    if (note) drop_failure([&] { ctx.shell.set_always_on_top(label, note->pinned); });
+    drop_failure([&] { ctx.shell.show(label); });
+    drop_failure([&] { ctx.shell.set_focus(label); });
+    return nullptr;
+}
+
+Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+    const auto id = commands::arg_string(args, "id");
+    std::optional<notes::Note> note;
+    try {
+        note = notes::get_note(**ctx.state->db.lock(), id);
+    } catch (const notes::DbError& e) {
+        throw AppError::db(e.what());
+    }
+    if (!note) throw AppError::other("便签不存在");
+    if (note->deleted) throw AppError::other("便签已删除");
+    const auto label = note_label(id);
+    if (!window_exists(ctx, label)) {
+        ensure_note_window(ctx, *note);
+        return nullptr;
+    }
+    drop_failure([&] { ctx.shell.show(label); });
+    drop_failure([&] { ctx.shell.unminimize(label); });
+    drop_failure([&] { ctx.shell.set_focus(label); });
+    return nullptr;
+}
+
+Json id_command(void (*body)(app::AppContext&, const std::string&), app::AppContext& ctx,
+                const nlohmann::json& args) {
+    body(ctx, commands::arg_string(args, "id"));
+    return nullptr;
+}
+
+}  // namespace
+
+void show_all_notes(app::AppContext& ctx) {
+    std::vector<notes::Note> live;
+    drop_failure([&] { live = notes::list_live_notes(**ctx.state->db.lock()); });
+    for (const auto& note : live) {
+        const auto label = note_label(note.id);
+        if (window_exists(ctx, label)) {
+            drop_failure([&] { ctx.shell.show(label); });
+            drop_failure([&] { ctx.shell.unminimize(label); });
+        } else {
+            drop_failure([&] { ensure_note_window(ctx, note); });
+        }
+    }
+}
+
+void hide_all_notes(app::AppContext& ctx) {
+    std::vector<std::string> labels;
+    drop_failure([&] { labels = ctx.shell.window_labels(); });
+    for (const auto& label : labels)
+        if (note_id_of(label)) drop_failure([&] { ctx.shell.hide(label); });
+}
+
+void register_window_commands(commands::CommandTable& table) {
+    const commands::ArgSpec id{"id", ArgType::String};
+    table.add({"note_ready_cmd", {id}, note_ready_cmd});
+    table.add({"open_note_cmd", {id}, open_note_cmd});
+    table.add({"show_all_notes_cmd", {}, [](app::AppContext& ctx, const nlohmann::json&) -> Json {
+                   show_all_notes(ctx);
+                   return nullptr;
+               }});
+    table.add({"hide_all_notes_cmd", {}, [](app::AppContext& ctx, const nlohmann::json&) -> Json {
+                   hide_all_notes(ctx);
+                   return nullptr;
+               }});
+    table.add({"expand_note_cmd", {id}, [](app::AppContext& ctx, const nlohmann::json& args) {
+                   return id_command(expand_note, ctx, args);
+               }});
+    table.add({"recollapse_note_cmd", {id}, [](app::AppContext& ctx, const nlohmann::json& args) {
+                   return id_command(recollapse_note, ctx, args);
+               }});
+}
+
+}  // namespace quillpad::windows

@@ -1,0 +1,52 @@
+#include "test_app.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace quillpad::testing {
+
+std::filesystem::path make_temp_dir(const std::string& name) {
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quillpad-" + name + "-" + std::to_string(getpid()) + "-" +
+                std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TestApp::TestApp(bool start_now) : dir(make_temp_dir("app")) {
+    app::ApplicationOptions options;
+    options.data_dir = [d = dir] { return d; };
+    options.init_logging = false;
+    options.start_workers = false;
+    options.force_exit = [](int) {};
+    app = std::make_unique<app::Application>(shell, options);
+    if (start_now) start();
+}
+
+TestApp::~TestApp() {
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+void TestApp::start() { app->startup(); }
+
+nlohmann::ordered_json TestApp::ok(const std::string& name, const nlohmann::json& args) {
+    auto reply = shell.call(name, args.is_null() ? nlohmann::json::object() : args);
+    EXPECT_TRUE(reply.ok) << name << ": " << reply.error;
+    return reply.value;
+}
+
+std::string TestApp::error(const std::string& name, const nlohmann::json& args) {
+    auto reply = shell.call(name, args.is_null() ? nlohmann::json::object() : args);
+    EXPECT_FALSE(reply.ok) << name << " unexpectedly answered " << reply.value.dump();
+    return reply.error;
+}
+
+void TestApp::exec(const std::string& sql) { (*ctx().state->db.lock())->exec(sql); }
+
+}  // namespace quillpad::testing

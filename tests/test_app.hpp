@@ -1,0 +1,31 @@
+#pragma once
+// A started application on a temporary data folder and a fake shell.
+#include <filesystem>
+#include <memory>
+
+#include "app/app_context.hpp"
+#include "app/application.hpp"
+#include "fake_shell/fake_shell.hpp"
+
+namespace quillpad::testing {
+
+std::filesystem::path make_temp_dir(const std::string& name);
+
+struct TestApp {
+    explicit TestApp(bool start = true);
+    ~TestApp();
+    void start();
+
+    std::filesystem::path dir;
+    FakeShell shell;
+    std::unique_ptr<app::Application> app;
+    app::AppContext& ctx() { return *app->context(); }
+    // Calls a command; fails the test on an error answer.
+    nlohmann::ordered_json ok(const std::string& name, const nlohmann::json& args = {});
+    // Calls a command that must fail; returns the error text.
+    std::string error(const std::string& name, const nlohmann::json& args = {});
+    // Runs SQL directly on the note database.
+    void exec(const std::string& sql);
+};
+
+}  // namespace quillpad::testing
