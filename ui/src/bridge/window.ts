@@ -12,7 +12,8 @@ export const win = {
   setFocus: () => windowOp("setFocus"),
   setAlwaysOnTop: (onTop: boolean) => windowOp("setAlwaysOnTop", onTop),
   startDrag: () => windowOp("startDrag"),
-  isComposited: async () => String(await windowOp("isComposited")) === "true",
+  // The shell answers the text "true" or "false"; tolerate a JSON-quoted or boolean answer too.
+  isComposited: async () => String(await windowOp("isComposited")).replace(/"/g, "") === "true",
 };
 
 /** Attribute that marks an element as a handle that moves the window. */

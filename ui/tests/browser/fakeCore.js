@@ -1,0 +1,133 @@
+// A stand-in for the native shell and core, installed into the page before
+// the app script runs. It follows docs/bridge.md and records every call.
+// Loaded with page.addInitScript, so it must stay plain browser JavaScript.
+(scenario) => {
+  const fake = {
+    notes: Object.fromEntries((scenario.notes || []).map((n) => [n.id, n])),
+    groups: scenario.groups || [],
+    vault: Object.assign({ hasPassword: false, unlocked: false, encryptedCount: 0, password: "" }, scenario.vault),
+    failures: scenario.failures || {},
+    composited: scenario.composited !== false,
+    calls: [],
+    windowOps: [],
+    lastKeyAt: null,
+  };
+  window.__fake = fake;
+  addEventListener("keydown", () => (fake.lastKeyAt = performance.now()), true);
+
+  const fail = (text) => { throw text; };
+  const noteOf = (id) => fake.notes[id] || fail("便签不存在");
+  const event = (name, payload) =>
+    setTimeout(() => window.__quillpad && window.__quillpad.dispatch(name, JSON.stringify(payload)), 0);
+  const changed = (note) => {
+    note.updatedAt = Date.now();
+    event("note://changed", note.id);
+    return note;
+  };
+  const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
+  const writable = (id) => {
+    const note = noteOf(id);
+    return note.readonly ? fail("企业下发便签为只读，不能修改") : note;
+  };
+  const setVaultOpen = (open) => {
+    fake.vault.unlocked = open;
+    for (const note of Object.values(fake.notes)) {
+      if (!note.encrypted) continue;
+      note.locked = !open;
+      note.content = open ? note.plain || "" : "";
+    }
+    event("vault://changed", open);
+  };
+
+  const commands = {
+    get_note_cmd: ({ id }) => noteOf(id),
+    list_groups_cmd: () => fake.groups,
+    note_ready_cmd: () => null,
+    save_note_content_cmd: ({ id, content }) => {
+      const note = writable(id);
+      note.content = content;
+      if (note.encrypted) note.plain = content;
+      return changed(note);
+    },
+    patch_note_meta_cmd: ({ id, patch }) => {
+      const note = writable(id);
+      if (patch.color != null) note.color = patch.color;
+      if (patch.fontSize != null) note.fontSize = clamp(patch.fontSize, 11, 32);
+      if (patch.opacity != null) note.opacity = clamp(patch.opacity, 0.3, 1);
+      if (patch.pinned != null) note.pinned = patch.pinned;
+      if (patch.todo != null) note.todo = patch.todo;
+      if (patch.groupId != null) note.groupId = patch.groupId;
+      return changed(note);
+    },
+    delete_note_cmd: ({ id }) => {
+      changed(noteOf(id)).deleted = true;
+      return null;
+    },
+    set_reminder_cmd: ({ id, remindAt }) => {
+      Object.assign(changed(noteOf(id)), { remindAt, remindFired: false });
+      return null;
+    },
+    assign_note_group_cmd: ({ id, groupId }) => {
+      changed(writable(id)).groupId = groupId;
+      return null;
+    },
+    vault_status_cmd: () => {
+      const { hasPassword, unlocked } = fake.vault;
+      const encryptedCount = Object.values(fake.notes).filter((n) => n.encrypted).length;
+      return { hasPassword, unlocked, encryptedCount };
+    },
+    vault_set_password_cmd: ({ oldPassword, newPassword }) => {
+      if (newPassword.length < 4) fail("加密错误: 主密码至少 4 位");
+      if (fake.vault.hasPassword && oldPassword !== fake.vault.password) fail("加密错误: 旧主密码错误");
+      Object.assign(fake.vault, { hasPassword: true, password: newPassword });
+      setVaultOpen(true);
+      return null;
+    },
+    vault_unlock_cmd: ({ password }) => {
+      if (password !== fake.vault.password) fail("加密错误: 主密码错误");
+      setVaultOpen(true);
+      return null;
+    },
+    vault_encrypt_note_cmd: ({ id }) => {
+      const note = noteOf(id);
+      Object.assign(changed(note), { encrypted: true, plain: note.content });
+      return null;
+    },
+    vault_decrypt_note_cmd: ({ id }) => {
+      changed(noteOf(id)).encrypted = false;
+      return null;
+    },
+  };
+
+  const reply = (run, encode = (v) => JSON.stringify(v ?? null)) => new Promise((resolve, reject) => {
+    Promise.resolve().then(() => {
+      try {
+        resolve(encode(run()));
+      } catch (err) {
+        reject(new Error(String(err)));
+      }
+    });
+  });
+
+  window.webkit = {
+    messageHandlers: {
+      quillpad: {
+        postMessage(text) {
+          const { command, args } = JSON.parse(text);
+          fake.calls.push({ command, args, at: performance.now() });
+          const planned = fake.failures[command];
+          if (planned && planned.length) return reply(() => fail(planned.shift()));
+          return reply(() => (commands[command] ? commands[command](args) : null));
+        },
+      },
+      quillpadWindow: {
+        postMessage(text) {
+          const { op, value } = JSON.parse(text);
+          fake.windowOps.push(value === undefined ? op : `${op}:${value}`);
+          // Window operations answer bare text, not JSON.
+          return reply(() => (op === "isComposited" ? String(fake.composited) : ""), (v) => v);
+        },
+      },
+    },
+  };
+}
