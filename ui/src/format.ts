@@ -32,3 +32,8 @@ export function fromDateTimeField(value: string): number | null {
   const real = d.getMonth() === month - 1 && d.getDate() === day && hour < 24 && minute < 60;
   return real ? d.getTime() : null;
 }
+
+/** Local date and time as YYYY-MM-DD HH:MM. */
+export function formatDateTime(ms: number): string {
+  return `${formatDate(ms)} ${formatClock(ms)}`;
+}

@@ -13,6 +13,20 @@
     lastKeyAt: null,
   };
   window.__fake = fake;
+  fake.tones = [];
+
+  // Records the tones a chime schedules instead of sounding them.
+  const param = () => ({ value: 0, setValueAtTime() {}, linearRampToValueAtTime() {}, exponentialRampToValueAtTime() {} });
+  window.AudioContext = class {
+    constructor() { this.currentTime = 0; this.state = "running"; this.destination = {}; }
+    resume() { return Promise.resolve(); }
+    createGain() { return { gain: param(), connect() {} }; }
+    createOscillator() {
+      const oscillator = { type: "", frequency: param(), connect() {}, stop() {} };
+      oscillator.start = (at) => fake.tones.push({ frequency: oscillator.frequency.value, at });
+      return oscillator;
+    }
+  };
   addEventListener("keydown", () => (fake.lastKeyAt = performance.now()), true);
 
   const fail = (text) => { throw text; };
