@@ -1,0 +1,61 @@
+# Script mode (cmake -P): writes a C++ source holding every file of ASSET_DIR
+# as bytes, with its name and MIME type, so the program needs no files beside it.
+# Inputs: ASSET_DIR, OUTPUT.
+if(NOT EXISTS "${ASSET_DIR}/index.html")
+  message(FATAL_ERROR "page set missing: ${ASSET_DIR}/index.html")
+endif()
+
+function(mime_type_of file out)
+  get_filename_component(ext "${file}" LAST_EXT)
+  string(TOLOWER "${ext}" ext)
+  set(types
+    .html "text/html; charset=utf-8" .js "text/javascript; charset=utf-8"
+    .mjs "text/javascript; charset=utf-8" .css "text/css; charset=utf-8"
+    .json "application/json" .map "application/json" .svg "image/svg+xml"
+    .png "image/png" .jpg "image/jpeg" .ico "image/x-icon" .webp "image/webp"
+    .woff2 "font/woff2" .woff "font/woff" .ttf "font/ttf"
+    .wav "audio/wav" .mp3 "audio/mpeg" .ogg "audio/ogg" .txt "text/plain; charset=utf-8")
+  list(FIND types "${ext}" index)
+  if(index EQUAL -1)
+    set(${out} "application/octet-stream" PARENT_SCOPE)
+  else()
+    math(EXPR index "${index} + 1")
+    list(GET types ${index} type)
+    set(${out} "${type}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE "${ASSET_DIR}" "${ASSET_DIR}/*")
+list(SORT files)
+set(arrays "")
+set(entries "")
+set(counter 0)
+foreach(file IN LISTS files)
+  file(READ "${ASSET_DIR}/${file}" hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  mime_type_of("${file}" mime)
+  string(APPEND arrays "const unsigned char asset_${counter}[] = {\n${bytes}0x00};\n")
+  string(APPEND entries "    {\"${file}\", \"${mime}\", asset_${counter}, ${size}},\n")
+  math(EXPR counter "${counter} + 1")
+endforeach()
+
+set(source "// Generated at build time from the page set; do not edit.
+#include \"platform/gtk/embedded_assets.hpp\"
+
+namespace quillpad::platform::gtk {
+namespace {
+${arrays}
+const EmbeddedAsset assets[] = {
+${entries}};
+}  // namespace
+
+std::span<const EmbeddedAsset> embedded_assets() { return assets; }
+
+}  // namespace quillpad::platform::gtk
+")
+file(WRITE "${OUTPUT}.tmp" "${source}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

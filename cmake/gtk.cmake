@@ -1,0 +1,47 @@
+# The GTK back end, the embedded page set and the `quillpad` executable.
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(KEYBINDER REQUIRED IMPORTED_TARGET keybinder-3.0)
+
+set(QUILLPAD_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
+# A ready page set to embed instead of building ui/ (for working on the shell alone).
+set(QUILLPAD_UI_DIST_OVERRIDE "" CACHE PATH "Embed this folder instead of building ui/")
+set(EMBEDDED_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+
+if(QUILLPAD_UI_DIST_OVERRIDE)
+  file(GLOB_RECURSE ui_inputs CONFIGURE_DEPENDS ${QUILLPAD_UI_DIST_OVERRIDE}/*)
+  add_custom_command(OUTPUT ${EMBEDDED_ASSETS_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -DASSET_DIR=${QUILLPAD_UI_DIST_OVERRIDE}
+            -DOUTPUT=${EMBEDDED_ASSETS_SOURCE} -P ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+    DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+    COMMENT "Embedding page set from ${QUILLPAD_UI_DIST_OVERRIDE}")
+else()
+  find_program(NPM npm REQUIRED)
+  file(GLOB_RECURSE ui_inputs CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/*)
+  list(FILTER ui_inputs EXCLUDE REGEX "/ui/(node_modules|dist|test-results|coverage)/")
+  add_custom_command(OUTPUT ${EMBEDDED_ASSETS_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -DUI_DIR=${QUILLPAD_UI_DIR} -DNPM=${NPM}
+            -DOUTPUT=${EMBEDDED_ASSETS_SOURCE}
+            -DEMBED_SCRIPT=${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+            -P ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake
+    DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake
+    COMMENT "Building and embedding the page set (ui/)")
+endif()
+
+file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/*.cpp)
+add_library(quillpad_gtk STATIC ${GTK_SHELL_SOURCES} ${EMBEDDED_ASSETS_SOURCE})
+target_include_directories(quillpad_gtk PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(quillpad_gtk PRIVATE -Wall -Wextra)
+target_link_libraries(quillpad_gtk
+  PUBLIC quillpad_core nlohmann_json::nlohmann_json Threads::Threads
+  PRIVATE PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER)
+
+add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/app/run.cpp)
+target_compile_options(quillpad PRIVATE -Wall -Wextra)
+target_link_libraries(quillpad PRIVATE quillpad_gtk quillpad_core)
+
+if(QUILLPAD_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)
+endif()

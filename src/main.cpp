@@ -1,0 +1,5 @@
+namespace quillpad {
+int run();
+}
+
+int main() { return quillpad::run(); }

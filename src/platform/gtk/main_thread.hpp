@@ -1,0 +1,41 @@
+#pragma once
+// Runs work on the GTK main thread: directly when already there (a window
+// request from an event handler must not wait on itself), otherwise posted to
+// the main loop and waited for.
+#include <functional>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace quillpad::platform::gtk {
+
+class MainThread {
+public:
+    MainThread() : id_(std::this_thread::get_id()) {}
+
+    bool is_current() const { return std::this_thread::get_id() == id_; }
+
+    // Runs `task` on the main thread and returns when it is done; an exception
+    // thrown by the task is rethrown to the caller.
+    void run_and_wait(const std::function<void()>& task) const;
+
+    // Queues `task` for the main loop without waiting.
+    static void post(std::function<void()> task);
+
+    template <typename F>
+    auto call(F&& fn) const -> std::invoke_result_t<F> {
+        using Result = std::invoke_result_t<F>;
+        if constexpr (std::is_void_v<Result>) {
+            run_and_wait(fn);
+        } else {
+            std::optional<Result> result;
+            run_and_wait([&] { result.emplace(fn()); });
+            return std::move(*result);
+        }
+    }
+
+private:
+    std::thread::id id_;
+};
+
+}  // namespace quillpad::platform::gtk

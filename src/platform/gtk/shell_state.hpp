@@ -1,0 +1,35 @@
+#pragma once
+// Everything the GTK shell holds; reached only on the main thread except for
+// the handlers, which are set before the loop runs.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gtk/command_pool.hpp"
+#include "platform/gtk/hotkeys.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/shell_window.hpp"
+#include "platform/shell.hpp"
+
+namespace quillpad::platform::gtk {
+
+struct ShellState {
+    MainThread main_thread;
+    GMainLoop* loop = nullptr;
+    int exit_code = 0;
+    WebKitWebContext* web_context = nullptr;
+    WebKitSettings* view_settings = nullptr;
+    CommandHandler command_handler;
+    WindowEventHandler window_event_handler;
+    CommandPool command_pool{4};
+    Hotkeys hotkeys;
+    std::map<std::string, std::unique_ptr<ShellWindow>> windows;
+
+    ShellWindow& window(const std::string& label);  // throws ShellError when absent
+    void quit_loop(int code);
+};
+
+}  // namespace quillpad::platform::gtk

@@ -1,0 +1,49 @@
+#include "platform/gtk/web_context.hpp"
+
+#include "platform/gtk/asset_scheme.hpp"
+#include "platform/posix/data_folder.hpp"
+
+namespace quillpad::platform::gtk {
+namespace {
+
+WebKitWebsiteDataManager* portable_data_manager() {
+    // Portable mode keeps the web data beside the program, not in the profile.
+    const auto folder = platform::portable_webview_dir();
+    if (!folder) return nullptr;
+    const std::string data = (*folder / "data").string();
+    const std::string cache = (*folder / "cache").string();
+    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
+                                                    "base-data-directory", data.c_str(),
+                                                    "base-cache-directory", cache.c_str(), nullptr));
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context() {
+    WebKitWebContext* context = nullptr;
+    if (WebKitWebsiteDataManager* manager = portable_data_manager()) {
+        context = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+    } else {
+        context = webkit_web_context_new();
+    }
+    // Pages come from memory; a big cache would only cost memory per note.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(context);
+    return context;
+}
+
+WebKitSettings* create_view_settings() {
+    WebKitSettings* settings = webkit_settings_new();
+    // Software rendering keeps all views in one web process without a GPU
+    // process per view.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    return settings;
+}
+
+}  // namespace quillpad::platform::gtk

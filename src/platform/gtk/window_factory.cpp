@@ -1,0 +1,91 @@
+#include "platform/gtk/window_factory.hpp"
+
+#include <cmath>
+
+#include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/script_bridge.hpp"
+#include "platform/gtk/test_probe.hpp"
+#include "platform/gtk/window_actions.hpp"
+#include "platform/gtk/window_signals.hpp"
+
+namespace quillpad::platform::gtk {
+namespace {
+
+int logical(double value) { return static_cast<int>(std::lround(value)); }
+
+// Every view after the first shares the first one's web process: one process
+// instead of one per note.
+WebKitWebView* new_web_view(ShellState& state, WebKitUserContentManager* content_manager) {
+    WebKitWebView* related = nullptr;
+    for (const auto& [label, window] : state.windows) {
+        related = window->view;
+        break;
+    }
+    if (related)
+        return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                            "user-content-manager", content_manager, "settings",
+                                            state.view_settings, nullptr));
+    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.web_context,
+                                        "user-content-manager", content_manager, "settings",
+                                        state.view_settings, nullptr));
+}
+
+void make_transparent(ShellWindow& w) {
+    GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(w.window));
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
+        gtk_widget_set_visual(GTK_WIDGET(w.window), rgba);
+    gtk_widget_set_app_paintable(GTK_WIDGET(w.window), TRUE);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(w.view, &clear);
+}
+
+void apply_options(ShellWindow& w, const WindowOptions& o) {
+    gtk_window_set_title(w.window, o.title.c_str());
+    gtk_window_set_decorated(w.window, o.decorations);
+    gtk_window_set_skip_taskbar_hint(w.window, o.skip_taskbar);
+    gtk_window_set_skip_pager_hint(w.window, o.skip_taskbar);
+    gtk_window_set_keep_above(w.window, o.always_on_top);
+    if (o.transparent) make_transparent(w);
+
+    w.min_width = logical(o.min_width);
+    w.min_height = logical(o.min_height);
+    w.resizable = o.resizable;
+    w.width = logical(o.width);
+    w.height = logical(o.height);
+    apply_size_hints(w);
+    gtk_window_set_default_size(w.window, w.width, w.height);
+
+    if (o.x && o.y)
+        set_window_position(w, logical(*o.x), logical(*o.y));
+    else if (o.centered)
+        gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
+}
+
+}  // namespace
+
+ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options) {
+    if (state.windows.contains(options.label))
+        throw ShellError("窗口标签已存在: " + options.label);
+
+    auto owned = std::make_unique<ShellWindow>();
+    ShellWindow& w = *owned;
+    w.shell = &state;
+    w.label = options.label;
+    w.content_manager = webkit_user_content_manager_new();
+    w.view = new_web_view(state, w.content_manager);
+    g_object_unref(w.content_manager);  // the view holds it
+    w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+    apply_options(w, options);
+
+    state.windows.emplace(options.label, std::move(owned));
+    attach_script_bridge(w);
+    connect_window_signals(w);
+    watch_for_test_probe(w);
+    gtk_widget_show(GTK_WIDGET(w.view));
+    webkit_web_view_load_uri(w.view, page_address(options.url).c_str());
+    if (options.visible) show_window(w);
+    return w;
+}
+
+}  // namespace quillpad::platform::gtk

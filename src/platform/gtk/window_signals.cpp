@@ -1,0 +1,93 @@
+#include "platform/gtk/window_signals.hpp"
+
+#include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/script_bridge.hpp"
+#include "platform/gtk/shell_state.hpp"
+#include "platform/gtk/window_actions.hpp"
+
+namespace quillpad::platform::gtk {
+namespace {
+
+bool report(ShellWindow& w, WindowEventKind kind) {
+    const auto& handler = w.shell->window_event_handler;
+    if (!handler) return false;
+    try {
+        return handler(WindowEvent{w.label, kind});
+    } catch (...) {
+        return false;  // a failing handler must not take the main loop down
+    }
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto& w = *static_cast<ShellWindow*>(data);
+    WindowRect now{0, 0, event->width, event->height};
+    gtk_window_get_position(w.window, &now.x, &now.y);
+    const std::optional<WindowRect> before = w.last_configure;
+    w.last_configure = now;
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) w.stored_position = WindowPoint{now.x, now.y};
+    if (!before || before->x != now.x || before->y != now.y) report(w, WindowEventKind::Moved);
+    if (!before || before->width != now.width || before->height != now.height)
+        report(w, WindowEventKind::Resized);
+    return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+    return report(*static_cast<ShellWindow*>(data), WindowEventKind::CloseRequested) ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& w = *static_cast<ShellWindow*>(data);
+    ShellState& shell = *w.shell;
+    const std::string label = w.label;
+    detach_script_bridge(w);
+    g_signal_handlers_disconnect_by_data(w.view, &w);
+    g_signal_handlers_disconnect_by_data(w.window, &w);
+    report(w, WindowEventKind::Destroyed);
+    shell.windows.erase(label);  // frees w
+    // The program has no main window: it ends with its last window.
+    if (shell.windows.empty()) shell.quit_loop(0);
+}
+
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto& w = *static_cast<ShellWindow*>(data);
+    if (event->type == GDK_BUTTON_PRESS)
+        w.last_press = ButtonPress{event->button, event->x_root, event->y_root, event->time};
+    return FALSE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (is_app_address(uri)) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+    }
+    webkit_policy_decision_ignore(decision);  // other sites and new windows
+    return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+}
+
+}  // namespace
+
+void connect_window_signals(ShellWindow& w) {
+    g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
+    g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
+    g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+    g_signal_connect(w.view, "button-press-event", G_CALLBACK(on_button_press), &w);
+    g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+}
+
+}  // namespace quillpad::platform::gtk
