@@ -1,0 +1,95 @@
+# Shared helpers of the end-to-end tests: a private X display with a window
+# manager, a fresh data folder, and the program started from the build.
+# Usage: source lib.sh; e2e_begin <path of the quillpad binary>
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_DIR=""
+PROGRAM_PID=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n "${E2E_DIR}" && -d "${E2E_DIR}" ]]; then
+        import -window root "${E2E_DIR}/failure.png" 2>/dev/null || true
+        echo "--- program output ---" >&2
+        cat "${E2E_DIR}"/program-*.log >&2 2>/dev/null || true
+    fi
+    exit 1
+}
+
+e2e_end() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do kill "${pid}" 2>/dev/null || true; done
+    for pid in "${E2E_PIDS[@]}"; do wait "${pid}" 2>/dev/null || true; done
+    [[ -n "${E2E_KEEP:-}" ]] || rm -rf "${E2E_DIR}"
+}
+
+# Waits until `command...` succeeds, for at most `seconds`.
+wait_until() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.2
+    done
+}
+
+start_display() {
+    local display_file="${E2E_DIR}/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${display_file}" \
+        >"${E2E_DIR}/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 10 test -s "${display_file}" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "${display_file}")"
+    openbox >"${E2E_DIR}/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+}
+
+e2e_begin() {
+    QUILLPAD_BIN=$(realpath "$1")
+    [[ -x "${QUILLPAD_BIN}" ]] || fail "no program at $1"
+    E2E_DIR=$(mktemp -d /tmp/quillpad-e2e.XXXXXX)
+    trap e2e_end EXIT
+    export XDG_CONFIG_HOME="${E2E_DIR}/config"
+    export XDG_RUNTIME_DIR="${E2E_DIR}/runtime"
+    mkdir -p "${XDG_CONFIG_HOME}" "${XDG_RUNTIME_DIR}"
+    chmod 700 "${XDG_RUNTIME_DIR}"
+    DATA_DIR="${XDG_CONFIG_HOME}/com.vexmora.quillpad"
+    DB="${DATA_DIR}/quillpad.db"
+    start_display
+}
+
+# Starts the program in the background; its output goes to program-<n>.log.
+start_program() {
+    local run=$(( ${#E2E_PIDS[@]} ))
+    PROGRAM_LOG="${E2E_DIR}/program-${run}.log"
+    "${QUILLPAD_BIN}" >"${PROGRAM_LOG}" 2>&1 &
+    PROGRAM_PID=$!
+    E2E_PIDS+=("${PROGRAM_PID}")
+}
+
+stop_program() {
+    kill "${PROGRAM_PID}" 2>/dev/null || true
+    wait "${PROGRAM_PID}" 2>/dev/null || true
+}
+
+program_running() { kill -0 "${PROGRAM_PID}" 2>/dev/null; }
+
+visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
+
+wait_for_visible_window() {
+    wait_until "${2:-30}" visible_window "$1" || fail "no visible window named $1"
+    visible_window "$1"
+}
+
+sql() { sqlite3 -batch -noheader "${DB}" "$1"; }
+
+# Fraction (0..1) of the pixels of a screen rectangle within 8% of a colour.
+colour_share() {
+    local x=$1 y=$2 w=$3 h=$4 colour=$5
+    local shot="${E2E_DIR}/screen.png"
+    import -window root "${shot}"
+    convert "${shot}" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 8% -fill white -opaque "${colour}" \
+        -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
+}

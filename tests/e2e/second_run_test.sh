@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# A second start restores the stored note and creates no further welcome note.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+start_program
+wait_for_visible_window 便签 >/dev/null
+wait_until 10 sql "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "first run stored no note"
+first_id=$(sql "SELECT id FROM notes WHERE deleted = 0")
+stop_program
+
+start_program
+wait_for_visible_window 便签 >/dev/null
+sleep 2  # the welcome check runs right after the windows are restored
+live_ids=$(sql "SELECT id FROM notes WHERE deleted = 0")
+[[ "${live_ids}" == "${first_id}" ]] || fail "expected only note ${first_id}, found: ${live_ids}"
+program_running || fail "program ended"
+echo "PASS"
