@@ -16,6 +16,15 @@ export const win = {
   isComposited: async () => String(await windowOp("isComposited")).replace(/"/g, "") === "true",
 };
 
+/**
+ * Asks the shell to open a web address in the default browser. The bridge
+ * contract has no operation for this yet; until the shell adds "openUrl"
+ * it refuses the request and nothing happens.
+ */
+export function openWebAddress(url: string): Promise<unknown> {
+  return post("quillpadWindow", { op: "openUrl", value: url });
+}
+
 /** Attribute that marks an element as a handle that moves the window. */
 export const DRAG_REGION = "data-drag-region";
 

@@ -8,6 +8,12 @@
     vault: Object.assign({ hasPassword: false, unlocked: false, encryptedCount: 0, password: "" }, scenario.vault),
     failures: scenario.failures || {},
     composited: scenario.composited !== false,
+    config: scenario.config || {
+      general: { autoStart: false, hotkey: "Ctrl+Alt+N", defaultColor: "amber", defaultFontSize: 14, defaultOpacity: 0.98, newNoteOnTop: false, deviceName: "" },
+      sync: { enabled: false, dir: "", intervalSec: 2 },
+      templates: { dir: "" },
+    },
+    syncResult: scenario.syncResult || [0, 0],
     calls: [],
     windowOps: [],
     lastKeyAt: null,
@@ -92,6 +98,7 @@
     },
     vault_set_password_cmd: ({ oldPassword, newPassword }) => {
       if (newPassword.length < 4) fail("加密错误: 主密码至少 4 位");
+      if (fake.vault.hasPassword && oldPassword == null) fail("加密错误: 请输入旧主密码");
       if (fake.vault.hasPassword && oldPassword !== fake.vault.password) fail("加密错误: 旧主密码错误");
       Object.assign(fake.vault, { hasPassword: true, password: newPassword });
       setVaultOpen(true);
@@ -100,6 +107,37 @@
     vault_unlock_cmd: ({ password }) => {
       if (password !== fake.vault.password) fail("加密错误: 主密码错误");
       setVaultOpen(true);
+      return null;
+    },
+    vault_lock_cmd: () => {
+      setVaultOpen(false);
+      return null;
+    },
+    get_app_info_cmd: () => ({ version: "1.0.0", portable: false, configDir: "/home/u/.config/com.vexmora.quillpad" }),
+    get_config_cmd: () => fake.config,
+    save_general_config_cmd: ({ general }) => {
+      fake.config.general = general;
+      return null;
+    },
+    save_sync_config_cmd: ({ sync }) => {
+      fake.config.sync = sync;
+      return null;
+    },
+    save_templates_config_cmd: ({ templates }) => {
+      fake.config.templates = templates;
+      return null;
+    },
+    sync_status_cmd: () => ({ enabled: fake.config.sync.enabled, dir: fake.config.sync.dir, deviceId: "dev-1234", deviceName: "DESK-PC", lastResult: null }),
+    sync_now_cmd: () => fake.syncResult,
+    templates_status_cmd: () => ({ dir: fake.config.templates.dir, pushedCount: 2 }),
+    templates_pull_cmd: () => [1, 0],
+    upsert_group_cmd: ({ group }) => {
+      const id = group.id || `g${fake.groups.length + 1}`;
+      fake.groups = [...fake.groups.filter((g) => g.id !== id), { ...group, id }];
+      return null;
+    },
+    delete_group_cmd: ({ id }) => {
+      fake.groups = fake.groups.filter((g) => g.id !== id);
       return null;
     },
     vault_encrypt_note_cmd: ({ id }) => {

@@ -1,0 +1,115 @@
+import assert from "node:assert/strict";
+import { calls, sleep } from "./harness.mjs";
+
+async function openSettings(h, scenario = {}) {
+  const page = await h.open("settings", scenario, { width: 720, height: 540 });
+  await page.waitForFunction(() => window.__fake.windowOps.includes("setFocus"));
+  return page;
+}
+
+const toastText = async (page) => {
+  await page.waitForSelector(".toast");
+  return page.textContent(".toast");
+};
+const tab = (page, name) => page.click(`.side-tab:has-text("${name}")`);
+
+export const tests = [
+  {
+    name: "start reads everything in order, then shows and focuses the window",
+    async run(h) {
+      const page = await openSettings(h);
+      const names = (await calls(page)).map((c) => c.command);
+      assert.deepEqual(names, [
+        "get_app_info_cmd", "get_config_cmd", "vault_status_cmd", "sync_status_cmd", "templates_status_cmd", "list_groups_cmd",
+      ]);
+      assert.equal(await page.textContent(".logo-version"), "Quillpad v1.0.0");
+    },
+  },
+  {
+    name: "choosing 禁用 as hotkey and saving stores an empty hotkey, other members unchanged",
+    async run(h) {
+      const page = await openSettings(h);
+      await page.selectOption("select >> nth=0", { label: "禁用" });
+      await page.click("text=保存通用设置");
+      assert.equal(await toastText(page), "已保存");
+      const [save] = await calls(page, "save_general_config_cmd");
+      assert.equal(save.args.general.hotkey, "");
+      assert.equal(save.args.general.defaultOpacity, 0.98);
+    },
+  },
+  ...[
+    { result: [3, 0], text: "同步完成：应用 3 条" },
+    { result: [3, 2], text: "同步完成：应用 3 条，产生冲突副本 2 条" },
+  ].map(({ result, text }) => ({
+    name: `a sync answered ${JSON.stringify(result)} reports "${text}"`,
+    async run(h) {
+      const page = await openSettings(h, { syncResult: result });
+      await tab(page, "多端同步");
+      await page.click("text=立即同步");
+      assert.equal(await toastText(page), text);
+    },
+  })),
+  {
+    name: "a group name of only blanks adds nothing; a real one is added with the next sort position",
+    async run(h) {
+      const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });
+      await tab(page, "分组");
+      await page.fill('input[placeholder="新分组名称"]', "   ");
+      await page.click('button:text-is("添加")');
+      await sleep(100);
+      assert.deepEqual(await calls(page, "upsert_group_cmd"), []);
+      await page.fill('input[placeholder="新分组名称"]', " 生活 ");
+      await page.keyboard.press("Enter");
+      assert.equal(await toastText(page), "分组已添加");
+      assert.deepEqual((await calls(page, "upsert_group_cmd"))[0].args.group, { id: "", name: "生活", color: null, sort: 1 });
+      assert.equal(await page.locator(".group-row").count(), 2);
+    },
+  },
+  {
+    name: "renaming a group to its own name or cancelling sends nothing",
+    async run(h) {
+      const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });
+      await tab(page, "分组");
+      for (const answer of ["工作", null, "学习"]) {
+        page.once("dialog", (d) => (answer === null ? d.dismiss() : d.accept(answer)));
+        await page.click("text=改名");
+        await sleep(100);
+      }
+      const renames = (await calls(page, "upsert_group_cmd")).map((c) => c.args.group);
+      assert.deepEqual(renames, [{ id: "g1", name: "学习", color: null, sort: 0 }]);
+    },
+  },
+  {
+    name: "changing the password with an empty old-password field sends null and shows the refusal",
+    async run(h) {
+      const page = await openSettings(h, { vault: { hasPassword: true, unlocked: false, password: "pw12" } });
+      await page.fill('input[placeholder="新主密码"]', "newpw");
+      await page.click("text=更换主密码");
+      assert.equal(await toastText(page), "加密错误: 请输入旧主密码");
+      assert.deepEqual((await calls(page, "vault_set_password_cmd"))[0].args, { oldPassword: null, newPassword: "newpw" });
+      assert.equal(await page.inputValue('input[placeholder="新主密码"]'), "newpw", "the fields keep their text");
+    },
+  },
+  ...[
+    { vault: { hasPassword: false }, state: "未设置", buttons: ["设置主密码"] },
+    { vault: { hasPassword: true, unlocked: false, password: "pw12" }, state: "🔒 已设置未解锁", buttons: ["更换主密码", "解锁"] },
+    { vault: { hasPassword: true, unlocked: true, password: "pw12" }, state: "✅ 已解锁", buttons: ["更换主密码", "锁定"] },
+  ].map(({ vault, state, buttons }) => ({
+    name: `the vault block for ${state}`,
+    async run(h) {
+      const page = await openSettings(h, { vault });
+      assert.match(await page.textContent(".vault-block .hint"), new RegExp(`状态：${state}`));
+      assert.deepEqual(await page.$$eval(".vault-row button", (bs) => bs.map((b) => b.textContent)), buttons);
+    },
+  })),
+  {
+    name: "unlocking uses the new-password field",
+    async run(h) {
+      const page = await openSettings(h, { vault: { hasPassword: true, unlocked: false, password: "pw12" } });
+      await page.fill('input[placeholder="新主密码"]', "pw12");
+      await page.click('.vault-row button:text-is("解锁")');
+      assert.equal(await toastText(page), "主密码已解锁");
+      assert.deepEqual((await calls(page, "vault_unlock_cmd"))[0].args, { password: "pw12" });
+    },
+  },
+];
