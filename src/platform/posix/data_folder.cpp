@@ -1,0 +1,71 @@
+#include "platform/posix/data_folder.hpp"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quillpad::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> executable_dir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return exe.parent_path();
+}
+
+std::optional<fs::path> detect_portable_exe_dir() {
+    const auto dir = executable_dir();
+    if (dir && has_portable_marker(*dir)) return dir;
+    return std::nullopt;
+}
+
+fs::path portable_data_folder(const fs::path& exe_dir) { return exe_dir / "data"; }
+
+}  // namespace
+
+bool has_portable_marker(const fs::path& exe_dir) {
+    std::error_code ec;
+    return fs::is_regular_file(exe_dir / kPortableMarker, ec);
+}
+
+const std::optional<fs::path>& portable_exe_dir() {
+    static const std::optional<fs::path> dir = detect_portable_exe_dir();
+    return dir;
+}
+
+bool is_portable() { return portable_exe_dir().has_value(); }
+
+std::optional<fs::path> installed_data_folder(const char* xdg_config_home, const char* home) {
+    // Relative values are ignored, as the XDG base-directory rules say.
+    if (xdg_config_home && fs::path(xdg_config_home).is_absolute()) {
+        return fs::path(xdg_config_home) / kAppIdentifier;
+    }
+    if (home && *home) return fs::path(home) / ".config" / kAppIdentifier;
+    return std::nullopt;
+}
+
+fs::path resolve_data_folder(const std::optional<fs::path>& portable_dir) {
+    const auto dir = portable_dir ? std::optional(portable_data_folder(*portable_dir))
+                                  : installed_data_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    if (!dir) throw std::runtime_error("failed to resolve config dir");
+    std::error_code ignored;
+    fs::create_directories(*dir, ignored);
+    return *dir;
+}
+
+fs::path resolve_data_folder() { return resolve_data_folder(portable_exe_dir()); }
+
+std::optional<fs::path> portable_webview_dir(const std::optional<fs::path>& portable_dir) {
+    if (!portable_dir) return std::nullopt;
+    const fs::path dir = portable_data_folder(*portable_dir) / "webview";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return std::nullopt;
+    return dir;
+}
+
+std::optional<fs::path> portable_webview_dir() { return portable_webview_dir(portable_exe_dir()); }
+
+}  // namespace quillpad::platform
