@@ -53,8 +53,11 @@ interface NoteController extends NoteActions {
   start(isAlive: () => boolean): Promise<Array<() => void>>;
 }
 
+// A field keeps being the active element after its window loses focus, so the
+// window's own focus is checked too: otherwise a note left in the background
+// would ignore changes from elsewhere and later store its stale text over them.
 function typingInView(): boolean {
-  return document.activeElement?.matches(EDITING_FIELD) ?? false;
+  return document.hasFocus() && (document.activeElement?.matches(EDITING_FIELD) ?? false);
 }
 
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {

@@ -10,6 +10,13 @@ async function openEditor(h, note = {}, scenario = {}) {
 const stores = async (page) => (await calls(page, "save_note_content_cmd")).map((c) => c.args.content);
 const editorText = (page) => page.inputValue(".note-editor");
 
+// Headless chromium keeps every page focused, so the desktop taking the focus
+// away is played out here: the field stays active but gets its blur event.
+function leaveWindow() {
+  document.hasFocus = () => false;
+  document.activeElement.dispatchEvent(new FocusEvent("blur"));
+}
+
 export const tests = [
   {
     name: "start reads the note, then the groups, then reports the view ready",
@@ -68,15 +75,17 @@ export const tests = [
     },
   },
   ...[
-    { focused: true, expected: "mine" },
-    { focused: false, expected: "remote" },
-  ].map(({ focused, expected }) => ({
-    name: `a change from elsewhere ${focused ? "keeps the text being typed" : "replaces the text when not typing"}`,
+    { leave: null, expected: "mine", what: "keeps the text being typed" },
+    { leave: "field", expected: "remote", what: "replaces the text after the editor lost focus" },
+    { leave: "window", expected: "remote", what: "replaces the text after the window lost focus" },
+  ].map(({ leave, expected, what }) => ({
+    name: `a change from elsewhere ${what}`,
     async run(h) {
       const page = await openEditor(h);
       await page.click(".note-editor");
       await page.keyboard.type("mine");
-      if (!focused) await page.click(".note-footer");
+      if (leave === "field") await page.click(".note-footer");
+      if (leave === "window") await page.evaluate(leaveWindow);
       await sleep(50);
       await page.evaluate(() => (window.__fake.notes.n1.content = "remote"));
       await dispatch(page, "note://changed", "n1");
