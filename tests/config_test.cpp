@@ -79,6 +79,7 @@ struct ValidDocument {
     const char* name;
     std::string text;
     AppConfig expected;
+    friend void PrintTo(const ValidDocument& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigParseValid : public ::testing::TestWithParam<ValidDocument> {};
@@ -119,6 +120,7 @@ struct InvalidDocument {
     const char* name;
     std::string text;
     std::string message_part;  // the member the error must name
+    friend void PrintTo(const InvalidDocument& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigParseInvalid : public ::testing::TestWithParam<InvalidDocument> {};
@@ -164,6 +166,7 @@ TEST(ConfigSectionParsers, ApplyTheSameRulesToCommandArguments) {
 struct GoldenCase {
     const char* file;
     AppConfig config;
+    friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class ConfigGolden : public ::testing::TestWithParam<GoldenCase> {};
@@ -190,6 +193,7 @@ struct LoadCase {
     const char* name;
     std::optional<std::string> config_file;  // nothing: no file
     AppConfig expected;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConfigLoad : public ConfigFileDir, public ::testing::WithParamInterface<LoadCase> {};
@@ -278,6 +282,7 @@ struct DeviceNameCase {
     std::optional<std::string> computer_name;
     std::optional<std::string> host_name;
     std::string expected;
+    friend void PrintTo(const DeviceNameCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DeviceName : public ::testing::TestWithParam<DeviceNameCase> {};

@@ -67,6 +67,7 @@ struct InstalledCase {
     const char* xdg_config_home;
     const char* home;
     std::optional<fs::path> expected;
+    friend void PrintTo(const InstalledCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DataFolderInstalled : public ::testing::TestWithParam<InstalledCase> {};

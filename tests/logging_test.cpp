@@ -59,6 +59,7 @@ struct LineCase {
     spdlog::level::level_enum level;
     system_clock::time_point time;
     std::string expected;
+    friend void PrintTo(const LineCase& c, std::ostream* os) { *os << c.expected; }
 };
 
 class LoggingLineFormat : public ::testing::TestWithParam<LineCase> {};
@@ -87,6 +88,7 @@ struct DirectiveCase {
     const char* name;
     const char* directives;  // nullptr: variable unset
     std::vector<std::pair<std::string, spdlog::level::level_enum>> expected;
+    friend void PrintTo(const DirectiveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LoggingDirectives : public ::testing::TestWithParam<DirectiveCase> {};
