@@ -224,13 +224,16 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
           setText(received.content);
           takeFontSize(received.fontSize);
           takeNote(received);
-          setGroups(await api.listGroups());
-          rebuildItems();
-          await api.noteReady(id);
         } catch (err) {
           setLoadError(errorText(err));
           return [];
         }
+        // With the note in hand the window must still come up, so later steps
+        // only keep their error.
+        const keepError = (err: unknown) => setLoadError(errorText(err));
+        setGroups(await api.listGroups().catch((err) => (keepError(err), [])));
+        rebuildItems();
+        await api.noteReady(id).catch(keepError);
         if (!isAlive()) return [];
         return [
           listen("note://changed", (changedId) => {
