@@ -1,5 +1,7 @@
 #include "commands/command_table.hpp"
 
+#include <limits>
+
 #include "commands/app_error.hpp"
 #include "logging/logging.hpp"
 
@@ -21,7 +23,10 @@ const char* type_name(ArgType type) {
 bool has_type(const nlohmann::json& value, ArgType type) {
     switch (type) {
         case ArgType::String: return value.is_string();
-        case ArgType::Integer: return value.is_number_integer();
+        case ArgType::Integer:
+            return value.is_number_integer() &&
+                   !(value.is_number_unsigned() &&
+                     value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()));
         case ArgType::Number: return value.is_number();
         case ArgType::Boolean: return value.is_boolean();
         case ArgType::Object: return value.is_object();

@@ -65,7 +65,9 @@ std::optional<double> number_member(const nlohmann::json& o, const char* key) {
 std::optional<uint32_t> u32_member(const nlohmann::json& o, const char* key) {
     const auto* v = member(o, key);
     if (!v) return std::nullopt;
-    if (!v->is_number_unsigned() || v->get<uint64_t>() > std::numeric_limits<uint32_t>::max())
+    const bool non_negative =
+        v->is_number_unsigned() || (v->is_number_integer() && v->get<int64_t>() >= 0);
+    if (!non_negative || v->get<uint64_t>() > std::numeric_limits<uint32_t>::max())
         wrong_type(key, "a non-negative integer");
     return static_cast<uint32_t>(v->get<uint64_t>());
 }

@@ -1,0 +1,117 @@
+// Start-up order, the welcome note, and quitting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+#include "test_app.hpp"
+
+using namespace quillpad;
+using quillpad::testing::TestApp;
+using Json = nlohmann::json;
+
+TEST(Startup, FirstStartCreatesOneAmberWelcomeNoteAndOpensItsWindow) {
+    TestApp app;
+    auto list = app.ok("list_notes_cmd");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["content"], notes::kWelcomeText);
+    EXPECT_EQ(list[0]["color"], "amber");
+    EXPECT_EQ(list[0]["x"], 148.0);
+    EXPECT_EQ(list[0]["y"], 148.0);
+    EXPECT_EQ(notes::kWelcomeText.substr(0, notes::kWelcomeText.find('\n')),
+              "欢迎使用Tacklo Quillpad！");
+    EXPECT_EQ(std::count(notes::kWelcomeText.begin(), notes::kWelcomeText.end(), '\n'), 8);
+    EXPECT_TRUE(app.shell.has_window("note-" + list[0]["id"].get<std::string>()));
+    EXPECT_FALSE(std::filesystem::exists(app.dir / "config.json"));  // loading never writes
+}
+
+TEST(Startup, WelcomeNoteRuleAcrossRestarts) {
+    struct Case { const char* name; const char* sql; size_t live_after; };
+    const Case cases[] = {
+        {"a live note exists", "", 1},
+        {"all notes deleted", "UPDATE notes SET deleted=1", 1},
+        {"listing fails", "UPDATE notes SET created_at='bad'", 2},
+    };
+    for (const auto& c : cases) {
+        TestApp first;
+        first.exec(c.sql);
+        const auto dir = first.dir;
+        TestApp second(false);
+        second.app = std::make_unique<app::Application>(
+            second.shell, app::ApplicationOptions{[dir] { return dir; }, false, false,
+                                                  [](int) {}});
+        second.start();
+        auto db = second.ctx().state->db.lock();
+        auto& stmt = (*db)->prepare("SELECT COUNT(*) FROM notes WHERE deleted=0");
+        ASSERT_TRUE(stmt.step());
+        EXPECT_EQ(stmt.integer(0), static_cast<int64_t>(c.live_after)) << c.name;
+    }
+}
+
+TEST(Startup, RestoresWindowsOldestFirstAndSkipsFailures) {
+    TestApp first;
+    first.exec("DELETE FROM notes");
+    first.exec("INSERT INTO notes (id, created_at, x, y, width, height) VALUES "
+               "('b', 2, 10, 20, 100, 500), ('a', 1, 5, NULL, NULL, NULL), ('c', 3, 1, 1, 300, 300)");
+    const auto dir = first.dir;
+    auto logs = dir / "logs";
+    TestApp second(false);
+    second.shell.failing_labels.insert("note-b");
+    second.app = std::make_unique<app::Application>(
+        second.shell, app::ApplicationOptions{[dir] { return dir; }, true, false, [](int) {}});
+    second.start();
+    std::vector<std::string> creates;
+    for (const auto& r : second.shell.requests)
+        if (r.rfind("create ", 0) == 0) creates.push_back(r);
+    EXPECT_EQ(creates, (std::vector<std::string>{"create note-a", "create note-c"}));
+    auto& a = second.shell.window("note-a");
+    EXPECT_EQ(a.x, 120);  // x without y
+    EXPECT_EQ(a.width, 300);
+    EXPECT_FALSE(a.visible);
+    second.app.reset();  // flushes the log writer
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+        std::ifstream in(entry.path());
+        log += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("WARN quillpad_lib::app: 恢复便签窗口失败: 窗口错误: 创建便签窗口失败: "),
+              std::string::npos)
+        << log;
+}
+
+TEST(Quit, WatchdogEndsAHangingShutdownWithCodeZero) {
+    TestApp app;
+    std::atomic<int> forced{-1};
+    const auto dir = app.dir;
+    TestApp hanging(false);
+    hanging.app = std::make_unique<app::Application>(
+        hanging.shell, app::ApplicationOptions{[dir] { return dir; }, false, false,
+                                               [&forced](int code) { forced = code; }});
+    hanging.start();
+    EXPECT_TRUE(hanging.ok("quit_app_cmd").is_null());
+    EXPECT_EQ(hanging.shell.exit_code, 0);
+    EXPECT_EQ(hanging.shell.count_requests("tray 0"), 1);
+    EXPECT_TRUE(hanging.shell.hotkeys.empty());
+    EXPECT_EQ(forced.load(), -1);  // not before the timeout
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(forced.load(), 0);
+}
+
+TEST(SettingsWindow, OpensOnceCentredWithAFrameThenComesForward) {
+    TestApp app;
+    app.ok("open_settings_cmd");
+    auto& w = app.shell.window("settings");
+    EXPECT_EQ(w.options.url, "index.html#settings");
+    EXPECT_EQ(w.options.title, "Tacklo 设置");
+    EXPECT_TRUE(w.options.decorations);
+    EXPECT_TRUE(w.options.centered);
+    EXPECT_EQ(w.options.width, 720);
+    EXPECT_EQ(w.options.min_width, 640);
+    app.shell.requests.clear();
+    app.ok("open_settings_cmd");
+    EXPECT_EQ(app.shell.requests,
+              (std::vector<std::string>{"unminimize settings", "show settings", "focus settings"}));
+}
