@@ -1,0 +1,104 @@
+// Times the hottest note commands through the command table on databases of
+// 1,000 and 10,000 notes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "app/app_context.hpp"
+#include "app/application.hpp"
+#include "fake_shell/fake_shell.hpp"
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+
+using namespace quillpad;
+
+namespace {
+
+struct SeededApp {
+    explicit SeededApp(int notes) {
+        dir = std::filesystem::temp_directory_path() / ("quillpad-bench-" + std::to_string(notes));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        app::ApplicationOptions options{[d = dir] { return d; }, false, false, [](int) {}};
+        app = std::make_unique<app::Application>(shell, options);
+        app->startup();
+        seed(notes);
+    }
+    ~SeededApp() { std::filesystem::remove_all(dir); }
+
+    void seed(int count) {
+        auto db = app->context()->state->db.lock();
+        (*db)->exec("BEGIN");
+        for (int i = 1; i < count; ++i) {
+            notes::Note n;
+            n.id = notes::new_note_id();
+            n.content = "note number " + std::to_string(i) + "\nwith a second line";
+            n.content_hash = notes::content_fingerprint(n.content, false);
+            n.x = 100 + i % 500, n.y = 100 + i % 300, n.width = 300, n.height = 340;
+            n.created_at = n.updated_at = i;
+            notes::insert_note(**db, n);
+            ids.push_back(n.id);
+        }
+        (*db)->exec("COMMIT");
+    }
+
+    platform::CommandReply call(const std::string& name, const nlohmann::json& args) {
+        return shell.call(name, args);
+    }
+    const std::string& some_id(int64_t i) { return ids[static_cast<size_t>(i) % ids.size()]; }
+
+    std::filesystem::path dir;
+    testing::FakeShell shell;
+    std::unique_ptr<app::Application> app;
+    std::vector<std::string> ids;
+};
+
+SeededApp& seeded(int notes) {
+    static std::map<int, std::unique_ptr<SeededApp>> apps;
+    auto& slot = apps[notes];
+    if (!slot) slot = std::make_unique<SeededApp>(notes);
+    return *slot;
+}
+
+void BM_GetNote(benchmark::State& state) {
+    auto& app = seeded(static_cast<int>(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(app.call("get_note_cmd", {{"id", app.some_id(i++)}}));
+}
+
+void BM_SaveNoteContent(benchmark::State& state) {
+    auto& app = seeded(static_cast<int>(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state) {
+        auto reply = app.call("save_note_content_cmd",
+                              {{"id", app.some_id(i)}, {"content", "edit " + std::to_string(i)}});
+        ++i;
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+void BM_PatchNoteMeta(benchmark::State& state) {
+    auto& app = seeded(static_cast<int>(state.range(0)));
+    int64_t i = 0;
+    for (auto _ : state) {
+        auto reply = app.call("patch_note_meta_cmd",
+                              {{"id", app.some_id(i)}, {"patch", {{"fontSize", 11 + i % 20}}}});
+        ++i;
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+void BM_ListNotes(benchmark::State& state) {
+    auto& app = seeded(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(app.call("list_notes_cmd", nlohmann::json::object()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_GetNote)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveNoteContent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PatchNoteMeta)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
