@@ -44,8 +44,9 @@ GtkShell::GtkShell() {
     watch_compositing(*state_);
 }
 
-// The loop, context and views live until the process ends.
-GtkShell::~GtkShell() = default;
+// The loop, the web context and the windows live until the process ends;
+// windows still on screen keep pointers into the state, so it is not freed.
+GtkShell::~GtkShell() { static_cast<void>(state_.release()); }
 
 int GtkShell::run(std::function<void()> on_ready) {
     MainThread::post(std::move(on_ready));
