@@ -216,6 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"Empty", "", AppConfig{}},
         LoadCase{"UnicodeBlanks", " \r\n\t\u3000\u00a0", AppConfig{}},
         LoadCase{"NotUtf8", "{\"general\":{\"hotkey\":\"\xff\"}}", AppConfig{}},
+        LoadCase{"OverlongUtf8", "{\"general\":{\"hotkey\":\"\xc0\xaf\"}}", AppConfig{}},
+        LoadCase{"EncodedSurrogate", "{\"general\":{\"hotkey\":\"\xed\xa0\x80\"}}", AppConfig{}},
         LoadCase{"EmptyObject", "{}", AppConfig{}},
         LoadCase{"VersionZeroBecomesOne", R"({"version":0,"general":{"hotkey":"Alt+Q"}})", with_hotkey(1, "Alt+Q")},
         LoadCase{"CorruptUsesBackup", "{\"version\":", custom_config()},

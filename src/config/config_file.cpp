@@ -8,8 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "config/unicode_text.hpp"
+#include "config/utf8.hpp"
 #include "logging/logging.hpp"
+#include "text/unicode_space.hpp"
 
 namespace quillpad::config {
 namespace {
@@ -59,9 +60,9 @@ std::optional<AppConfig> try_parse(const std::string& text) {
 }
 
 AppConfig choose_config(const fs::path& data_dir) {
-    const auto text = read_utf8_file(data_dir / kConfigFileName);
-    if (!text || trim_unicode_whitespace(*text).empty()) return AppConfig{};
-    if (auto parsed = try_parse(*text)) return *parsed;
+    const auto content = read_utf8_file(data_dir / kConfigFileName);
+    if (!content || text::trim(*content).empty()) return AppConfig{};
+    if (auto parsed = try_parse(*content)) return *parsed;
     if (const auto backup = read_utf8_file(data_dir / kBackupFileName)) {
         if (auto parsed = try_parse(*backup)) return *parsed;
     }

@@ -5,7 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "config/unicode_text.hpp"
+#include "config/utf8.hpp"
+#include "text/unicode_space.hpp"
 
 namespace quillpad::config {
 namespace {
@@ -26,11 +27,8 @@ std::optional<std::string> host_name() {
 std::string choose_device_name(const std::string& configured,
                                const std::optional<std::string>& computer_name_env,
                                const std::optional<std::string>& host_name) {
-    // An invalid configured string cannot come from JSON, but trimming needs UTF-8.
-    if (is_valid_utf8(configured)) {
-        const auto trimmed = trim_unicode_whitespace(configured);
-        if (!trimmed.empty()) return std::string(trimmed);
-    }
+    const auto trimmed = text::trim(configured);
+    if (!trimmed.empty()) return std::string(trimmed);
     if (computer_name_env && is_valid_utf8(*computer_name_env)) return *computer_name_env;
     if (host_name) return *host_name;
     return "unknown";

@@ -4,9 +4,9 @@
 
 namespace quillpad::logging {
 
-UtcDailyFileSink::UtcDailyFileSink(std::filesystem::path dir, const Clock& now) : dir_(std::move(dir)) {
+UtcDailyFileSink::UtcDailyFileSink(std::filesystem::path dir) : dir_(std::move(dir)) {
     set_formatter_(std::make_unique<LineFormatter>());
-    open_for(now());
+    open_for(std::chrono::system_clock::now());
 }
 
 std::string UtcDailyFileSink::file_name_for(std::chrono::system_clock::time_point time) {

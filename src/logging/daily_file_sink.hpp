@@ -4,7 +4,6 @@
 // daily sink rolls by local time, hence this one. Files are never deleted.
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -15,11 +14,9 @@ namespace quillpad::logging {
 
 class UtcDailyFileSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
-
     // Opens today's file at once so that a folder that cannot be written
     // is reported here (spdlog::spdlog_ex) rather than lost later.
-    explicit UtcDailyFileSink(std::filesystem::path dir, const Clock& now = std::chrono::system_clock::now);
+    explicit UtcDailyFileSink(std::filesystem::path dir);
 
     static std::string file_name_for(std::chrono::system_clock::time_point time);
 
