@@ -66,6 +66,7 @@ void Application::startup() {
     const auto dir = options_.data_dir();
     if (options_.init_logging)
         log_guard_ = std::make_unique<logging::LoggingGuard>(logging::init_logging(dir));
+    logging::logger("app")->info("Tacklo Quillpad {} 启动，数据目录 {}", QUILLPAD_VERSION, dir.string());
     open_state(dir);
     register_commands();
     if (ctx_->state->config.lock()->general.auto_start) {
