@@ -1,7 +1,7 @@
 # Shared helpers of the end-to-end tests: a private X display with a window
 # manager, a fresh data folder, and the program started from the build.
 # Usage: source lib.sh; e2e_begin <path of the quillpad binary>
-set -euo pipefail
+set -Eeuo pipefail
 
 E2E_PIDS=()
 E2E_DIR=""
@@ -51,6 +51,7 @@ e2e_begin() {
     [[ -x "${QUILLPAD_BIN}" ]] || fail "no program at $1"
     E2E_DIR=$(mktemp -d /tmp/quillpad-e2e.XXXXXX)
     trap e2e_end EXIT
+    trap 'fail "line ${LINENO}: ${BASH_COMMAND}"' ERR
     export XDG_CONFIG_HOME="${E2E_DIR}/config"
     export XDG_RUNTIME_DIR="${E2E_DIR}/runtime"
     mkdir -p "${XDG_CONFIG_HOME}" "${XDG_RUNTIME_DIR}"
@@ -83,7 +84,10 @@ wait_for_visible_window() {
     visible_window "$1"
 }
 
-sql() { sqlite3 -batch -noheader "${DB}" "$1"; }
+sql() { sqlite3 -batch -noheader -cmd ".timeout 5000" "${DB}" "$1"; }
+
+# Succeeds when the query returns at least one row.
+sql_has_row() { [[ -n "$(sql "$1")" ]]; }
 
 # Fraction (0..1) of the pixels of a screen rectangle within 8% of a colour.
 colour_share() {

@@ -5,7 +5,7 @@ e2e_begin "$1"
 
 start_program
 wait_for_visible_window 便签 >/dev/null
-wait_until 10 sql "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "first run stored no note"
+wait_until 10 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "first run stored no note"
 first_id=$(sql "SELECT id FROM notes WHERE deleted = 0")
 stop_program
 
