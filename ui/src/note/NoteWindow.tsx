@@ -74,7 +74,7 @@ export function NoteWindow({ id }: { id: string }) {
     <div
       class="note-view"
       style={schemeVariables(note.color, note.opacity)}
-      onMouseLeave={() => actions.pointerLeftView()}
+      onMouseLeave={(event) => actions.pointerLeftView(event.buttons)}
     >
       {note.collapsed ? (
         <Strip content={state.text} edge={note.edge} actions={actions} />

@@ -44,7 +44,7 @@ export interface NoteActions {
   unlock(password: string): Promise<boolean>;
   expand(): void;
   pointerEnteredStrip(): void;
-  pointerLeftView(): void;
+  pointerLeftView(buttons?: number): void;
   toast: ShowToast;
 }
 
@@ -208,9 +208,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         refoldTimer.current = undefined;
         expand();
       },
-      pointerLeftView() {
+      pointerLeftView(buttons = 0) {
         const current = noteRef.current;
         if (!current || current.collapsed || !current.edge) return;
+        // A leave with the primary button held is the window manager taking
+        // the pointer for a drag, not the user moving away from the note.
+        if (buttons & 1) return;
         clearTimeout(refoldTimer.current);
         refoldTimer.current = setTimeout(() => {
           refoldTimer.current = undefined;

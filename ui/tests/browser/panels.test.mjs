@@ -179,4 +179,16 @@ export const tests = [
       assert.equal((await calls(page, "recollapse_note_cmd")).length, 1);
     },
   },
+  {
+    name: "an unfolded docked note being dragged by its header does not refold",
+    async run(h) {
+      const page = await openNote(h, { collapsed: false, edge: "left" });
+      // The window manager's pointer grab reaches the page as a leave with the button held.
+      await page.$eval(".note-view", (view) =>
+        view.dispatchEvent(new MouseEvent("mouseleave", { buttons: 1 })),
+      );
+      await sleep(700);
+      assert.deepEqual(await calls(page, "recollapse_note_cmd"), []);
+    },
+  },
 ];
