@@ -32,7 +32,7 @@ process_tree() {
     local root=$1 pid ppid
     echo "${root}"
     for stat in /proc/[0-9]*/stat; do
-        read -r pid _ _ ppid _ <"${stat}" 2>/dev/null || continue
+        read -r pid _ _ ppid _ 2>/dev/null <"${stat}" || continue
         [[ "${ppid}" == "${root}" ]] && process_tree "${pid}"
     done
 }
