@@ -2,6 +2,7 @@
 
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
@@ -36,18 +37,8 @@ Group parse_group(const nlohmann::json& g) {
 
 bool blank(const std::string& name) { return text::trim(name).empty(); }
 
-template <class F>
-auto under_db(app::AppContext& ctx, F&& body) {
-    auto db = ctx.state->db.lock();
-    try {
-        return body(**db);
-    } catch (const DbError& e) {
-        throw AppError::db(e.what());
-    }
-}
-
 Json list_groups_cmd(app::AppContext& ctx, const nlohmann::json&) {
-    return under_db(ctx, [](Database& db) {
+    return with_db(ctx, [](Database& db) {
         Json list = Json::array();
         auto& stmt = db.prepare(sql::kGroupsList);
         while (stmt.step()) {
@@ -66,7 +57,7 @@ Json upsert_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     Group group = parse_group(args.at("group"));
     if (blank(group.name)) throw AppError::other("分组名不能为空");
     if (group.id.empty()) group.id = new_note_id();
-    under_db(ctx, [&](Database& db) {
+    with_db(ctx, [&](Database& db) {
         auto& stmt = db.prepare(sql::kGroupUpsert);
         stmt.bind(1, std::string_view(group.id)).bind(2, std::string_view(group.name));
         stmt.bind(3, group.color).bind(4, group.sort);
@@ -77,7 +68,7 @@ Json upsert_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
 
 Json delete_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
-    under_db(ctx, [&](Database& db) {
+    with_db(ctx, [&](Database& db) {
         db.prepare(sql::kGroupDelete).bind(1, std::string_view(id)).run();
         db.prepare(sql::kGroupUnassign).bind(1, std::string_view(id)).run();
     });

@@ -1,5 +1,6 @@
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "vault/note_view.hpp"
@@ -15,29 +16,13 @@ namespace {
 
 Json get_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
-    std::optional<Note> note;
-    {
-        auto db = ctx.state->db.lock();
-        try {
-            note = get_note(**db, id);
-        } catch (const DbError& e) {
-            throw AppError::db(e.what());
-        }
-    }
+    auto note = with_db(ctx, [&](Database& db) { return get_note(db, id); });
     if (!note) throw AppError::other("便签不存在");
     return to_json(vault::for_page(ctx, std::move(*note)));
 }
 
 Json list_notes_cmd(app::AppContext& ctx, const nlohmann::json&) {
-    std::vector<Note> notes;
-    {
-        auto db = ctx.state->db.lock();
-        try {
-            notes = list_live_notes(**db);
-        } catch (const DbError& e) {
-            throw AppError::db(e.what());
-        }
-    }
+    auto notes = with_db(ctx, [](Database& db) { return list_live_notes(db); });
     Json list = Json::array();
     for (auto& note : notes) list.push_back(to_json(vault::for_page(ctx, std::move(note))));
     return list;

@@ -6,6 +6,7 @@
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
 #include "config/device_name.hpp"
+#include "notes/db_access.hpp"
 #include "notes/repository.hpp"
 #include "vault/note_view.hpp"
 #include "windows/note_windows.hpp"
@@ -72,16 +73,6 @@ std::optional<uint32_t> u32_member(const nlohmann::json& o, const char* key) {
     return static_cast<uint32_t>(v->get<uint64_t>());
 }
 
-template <class F>
-auto with_db(app::AppContext& ctx, F&& body) {
-    auto db = ctx.state->db.lock();
-    try {
-        return body(**db);
-    } catch (const DbError& e) {
-        throw AppError::db(e.what());
-    }
-}
-
 // Placement: 28 px right of and below the newest positioned note, wrapping
 // back to 120 past x 1600 or y 800.
 std::pair<double, double> cascade_position(Database& db, const CreateNoteOptions& options) {
@@ -124,10 +115,20 @@ Note build_new_note(app::AppContext& ctx, const CreateNoteOptions& o, std::pair<
     return n;
 }
 
-Note require_editable(std::optional<Note> note) {
-    if (!note) throw AppError::other(kNotFound);
-    if (note->readonly) throw AppError::other(kReadOnly);
-    return *note;
+// A user edit: refused for missing and read-only notes, stamped with the
+// time and this device, saved under one hold of the db lock.
+Note edit_note(app::AppContext& ctx, const std::string& id,
+               const std::function<void(Note&, Database&)>& change) {
+    return with_db(ctx, [&](Database& db) {
+        auto note = get_note(db, id);
+        if (!note) throw AppError::other(kNotFound);
+        if (note->readonly) throw AppError::other(kReadOnly);
+        change(*note, db);
+        note->updated_at = ctx.now();
+        note->device = ctx.device_name();
+        save_note(db, *note);
+        return *note;
+    });
 }
 
 void apply_patch(Note& n, const MetaPatch& p) {
@@ -190,15 +191,10 @@ Note create_note(app::AppContext& ctx, const CreateNoteOptions& options) {
 }
 
 Note save_note_content(app::AppContext& ctx, const std::string& id, const std::string& content) {
-    const Note saved = with_db(ctx, [&](Database& db) {
-        Note n = require_editable(get_note(db, id));
+    const Note saved = edit_note(ctx, id, [&](Note& n, Database& db) {
         n.content = content;
         n.content_hash = content_fingerprint(n.content, n.todo);
-        n.updated_at = ctx.now();
-        n.device = ctx.device_name();
         if (n.encrypted) vault::seal_content(ctx, db, n);
-        save_note(db, n);
-        return n;
     });
     ctx.wake_sync();
     ctx.note_changed(id);
@@ -206,14 +202,7 @@ Note save_note_content(app::AppContext& ctx, const std::string& id, const std::s
 }
 
 Note patch_note_meta(app::AppContext& ctx, const std::string& id, const MetaPatch& patch) {
-    const Note saved = with_db(ctx, [&](Database& db) {
-        Note n = require_editable(get_note(db, id));
-        apply_patch(n, patch);
-        n.updated_at = ctx.now();
-        n.device = ctx.device_name();
-        save_note(db, n);
-        return n;
-    });
+    const Note saved = edit_note(ctx, id, [&](Note& n, Database&) { apply_patch(n, patch); });
     windows::set_on_top_if_open(ctx, id, saved.pinned);
     ctx.wake_sync();
     ctx.note_changed(id);

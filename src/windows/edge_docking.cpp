@@ -6,21 +6,15 @@
 
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/note_windows.hpp"
+#include "windows/shell_requests.hpp"
 
 namespace quillpad::windows {
 
 namespace {
-
-template <class Request>
-void drop_failure(Request&& request) {
-    try {
-        request();
-    } catch (...) {
-    }
-}
 
 std::optional<notes::Note> read_note(app::AppContext& ctx, const std::string& id) {
     try {
@@ -140,9 +134,7 @@ void collapse(app::AppContext& ctx, const std::string& id, const std::string& ed
 
 void expand_note(app::AppContext& ctx, const std::string& id) {
     const auto label = note_label(id);
-    bool exists = false;
-    drop_failure([&] { exists = ctx.shell.has_window(label); });
-    if (!exists) return;
+    if (!window_exists(ctx.shell, label)) return;
     const auto note = read_note(ctx, id);
     if (!note || !note->collapsed) return;
     LogicalRect target{120, 120, 300, 340};
@@ -163,12 +155,7 @@ void expand_note(app::AppContext& ctx, const std::string& id) {
 }
 
 void recollapse_note(app::AppContext& ctx, const std::string& id) {
-    std::optional<notes::Note> note;
-    try {
-        note = notes::get_note(**ctx.state->db.lock(), id);
-    } catch (const notes::DbError& e) {
-        throw commands::AppError::db(e.what());
-    }
+    const auto note = notes::with_db(ctx, [&](notes::Database& db) { return notes::get_note(db, id); });
     if (!note) throw commands::AppError::other("便签不存在");
     if (note->edge) collapse(ctx, id, *note->edge, std::nullopt);
 }

@@ -2,9 +2,11 @@
 
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "notes/db_access.hpp"
 #include "notes/repository.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
+#include "windows/shell_requests.hpp"
 
 namespace quillpad::windows {
 
@@ -14,24 +16,10 @@ using commands::Json;
 
 namespace {
 
-template <class Request>
-void drop_failure(Request&& request) {
-    try {
-        request();
-    } catch (...) {
-    }
-}
-
-bool window_exists(app::AppContext& ctx, const std::string& label) {
-    bool exists = false;
-    drop_failure([&] { exists = ctx.shell.has_window(label); });
-    return exists;
-}
-
 Json note_ready_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     const auto label = note_label(id);
-    if (!window_exists(ctx, label)) return nullptr;
+    if (!window_exists(ctx.shell, label)) return nullptr;
     std::optional<notes::Note> note;
     drop_failure([&] { note = notes::get_note(**ctx.state->db.lock(), id); });
     if (note) drop_failure([&] { ctx.shell.set_always_on_top(label, note->pinned); });
@@ -42,16 +30,11 @@ Json note_ready_cmd(app::AppContext& ctx, const nlohmann::json& args) {
 
 Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
-    std::optional<notes::Note> note;
-    try {
-        note = notes::get_note(**ctx.state->db.lock(), id);
-    } catch (const notes::DbError& e) {
-        throw AppError::db(e.what());
-    }
+    const auto note = notes::with_db(ctx, [&](notes::Database& db) { return notes::get_note(db, id); });
     if (!note) throw AppError::other("便签不存在");
     if (note->deleted) throw AppError::other("便签已删除");
     const auto label = note_label(id);
-    if (!window_exists(ctx, label)) {
+    if (!window_exists(ctx.shell, label)) {
         ensure_note_window(ctx, *note);
         return nullptr;
     }
@@ -74,7 +57,7 @@ void show_all_notes(app::AppContext& ctx) {
     drop_failure([&] { live = notes::list_live_notes(**ctx.state->db.lock()); });
     for (const auto& note : live) {
         const auto label = note_label(note.id);
-        if (window_exists(ctx, label)) {
+        if (window_exists(ctx.shell, label)) {
             drop_failure([&] { ctx.shell.show(label); });
             drop_failure([&] { ctx.shell.unminimize(label); });
         } else {
