@@ -8,21 +8,23 @@ endif()
 function(mime_type_of file out)
   get_filename_component(ext "${file}" LAST_EXT)
   string(TOLOWER "${ext}" ext)
+  # extension=type pairs; text types get their charset below (a ';' would split the list)
   set(types
-    .html "text/html; charset=utf-8" .js "text/javascript; charset=utf-8"
-    .mjs "text/javascript; charset=utf-8" .css "text/css; charset=utf-8"
-    .json "application/json" .map "application/json" .svg "image/svg+xml"
-    .png "image/png" .jpg "image/jpeg" .ico "image/x-icon" .webp "image/webp"
-    .woff2 "font/woff2" .woff "font/woff" .ttf "font/ttf"
-    .wav "audio/wav" .mp3 "audio/mpeg" .ogg "audio/ogg" .txt "text/plain; charset=utf-8")
-  list(FIND types "${ext}" index)
-  if(index EQUAL -1)
-    set(${out} "application/octet-stream" PARENT_SCOPE)
-  else()
-    math(EXPR index "${index} + 1")
-    list(GET types ${index} type)
-    set(${out} "${type}" PARENT_SCOPE)
+    .html=text/html .js=text/javascript .mjs=text/javascript .css=text/css
+    .txt=text/plain .json=application/json .map=application/json .svg=image/svg+xml
+    .png=image/png .jpg=image/jpeg .ico=image/x-icon .webp=image/webp
+    .woff2=font/woff2 .woff=font/woff .ttf=font/ttf
+    .wav=audio/wav .mp3=audio/mpeg .ogg=audio/ogg)
+  set(type "application/octet-stream")
+  foreach(pair IN LISTS types)
+    if(pair MATCHES "^([^=]+)=(.+)$" AND CMAKE_MATCH_1 STREQUAL ext)
+      set(type "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  if(type MATCHES "^text/")
+    string(APPEND type "; charset=utf-8")
   endif()
+  set(${out} "${type}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE files RELATIVE "${ASSET_DIR}" "${ASSET_DIR}/*")
