@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Dragging a note by its header moves the window and stores the place; the
-# window manager's close only hides the note; the global hotkey makes a new note.
+# window manager's close only hides the note; the global hotkey makes a new note,
+# whose page shares the first page's web process.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
@@ -29,4 +30,8 @@ program_running || fail "program ended on a close request"
 xdotool key ctrl+alt+n
 new_window=$(wait_for_visible_window 便签 10)
 [[ "$(position_of "${new_window}")" == "376,276" ]] || fail "hotkey note at $(position_of "${new_window}")"
+
+# Every note page lives in the one web process of the first view.
+web_processes=$(pgrep -P "${PROGRAM_PID}" -x WebKitWebProces | tr '\n' ' ')
+[[ "${web_processes}" =~ ^[0-9]+\ $ ]] || fail "note pages in web processes: ${web_processes:-none}"
 echo "PASS"

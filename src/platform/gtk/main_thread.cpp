@@ -36,7 +36,8 @@ void MainThread::run_and_wait(const std::function<void()>& task) const {
     }
     std::promise<void> done;
     auto finished = done.get_future();
-    post([&] {
+    // Called off the main thread, so the invocation is queued to the main loop.
+    auto* heap_task = new std::function<void()>([&] {
         try {
             task();
             done.set_value();
@@ -44,6 +45,8 @@ void MainThread::run_and_wait(const std::function<void()>& task) const {
             done.set_exception(std::current_exception());
         }
     });
+    g_main_context_invoke_full(g_main_context_default(), G_PRIORITY_DEFAULT, run_posted_task,
+                               heap_task, delete_posted_task);
     finished.get();
 }
 
