@@ -10,14 +10,17 @@ namespace quillpad {
 
 int run() {
     try {
-        platform::gtk::GtkShell shell;
-        app::Application application(shell);
-        return shell.run([&] {
+        // Neither is ever destroyed: the worker threads keep using both until
+        // the process ends, and tearing them down under the workers' feet
+        // corrupts the heap on the way out.
+        auto* shell = new platform::gtk::GtkShell();
+        auto* application = new app::Application(*shell);
+        return shell->run([shell, application] {
             try {
-                application.startup();
+                application->startup();
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
-                shell.exit_loop(1);
+                shell->exit_loop(1);
             }
         });
     } catch (const std::exception& error) {
