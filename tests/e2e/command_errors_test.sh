@@ -22,14 +22,14 @@ wait_for_visible_window 便签 >/dev/null
 wait_until 20 grep -q '^quillpad-e2e-probe: ' "${PROGRAM_LOG}" || fail "probe gave no result"
 result=$(sed -n 's/^quillpad-e2e-probe: //p' "${PROGRAM_LOG}")
 
-answer() { python3 -c 'import json,sys; r=json.loads(sys.argv[1]); print(json.dumps(r[sys.argv[2]], ensure_ascii=False))' "${result}" "$1"; }
+answer() { node -e 'console.log(JSON.stringify(JSON.parse(process.argv[1])[process.argv[2]]))' "${result}" "$1"; }
 for case in unknown missingId wrongType notJson; do
     text=$(answer "${case}")
-    [[ "${text}" =~ ^\{\"error\":\ \"[^\"]+\"\}$ ]] || fail "${case}: expected an error text, got ${text}"
+    [[ "${text}" =~ ^\{\"error\":\"[^\"]+\"\}$ ]] || fail "${case}: expected an error text, got ${text}"
 done
 [[ "$(answer unknown)" == *no_such_cmd* ]] || fail "unknown command error does not name it: $(answer unknown)"
 [[ "$(answer missingId)" == *id* ]] || fail "argument error does not name the key: $(answer missingId)"
-python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["afterwards"]["ok"][0]["content"].startswith("欢迎使用")' "${result}" \
+node -e 'process.exit(JSON.parse(process.argv[1]).afterwards.ok[0].content.startsWith("欢迎使用") ? 0 : 1)' "${result}" \
     || fail "list_notes_cmd after the errors: $(answer afterwards)"
 program_running || fail "program ended after bad calls"
 visible_window 便签 >/dev/null || fail "note window gone after bad calls"

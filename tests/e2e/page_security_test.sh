@@ -22,7 +22,8 @@ start_program
 wait_for_visible_window 便签 >/dev/null
 wait_until 20 grep -q '^quillpad-e2e-probe: ' "${PROGRAM_LOG}" || fail "probe gave no result: $(cat "${PROGRAM_LOG}")"
 result=$(sed -n 's/^quillpad-e2e-probe: //p' "${PROGRAM_LOG}")
-expected='{"evalRan": false, "inlineRan": false, "opened": false, "origin": "app://quillpad"}'
-actual=$(python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1]), sort_keys=True))' "${result}")
+expected='{"evalRan":false,"inlineRan":false,"opened":false,"origin":"app://quillpad"}'
+actual=$(node -e 'const r = JSON.parse(process.argv[1]);
+console.log(JSON.stringify(Object.fromEntries(Object.keys(r).sort().map(k => [k, r[k]]))))' "${result}")
 [[ "${actual}" == "${expected}" ]] || fail "page security: ${actual}"
 echo "PASS"
