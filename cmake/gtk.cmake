@@ -17,8 +17,11 @@ if(QUILLPAD_UI_DIST_OVERRIDE)
     COMMENT "Embedding page set from ${QUILLPAD_UI_DIST_OVERRIDE}")
 else()
   find_program(NPM npm REQUIRED)
-  file(GLOB_RECURSE ui_inputs CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/*)
-  list(FILTER ui_inputs EXCLUDE REGEX "/ui/(node_modules|dist|test-results|coverage)/")
+  # The page set's sources and build files; node_modules is left out of the
+  # glob because walking it on every build would cost seconds.
+  file(GLOB ui_inputs LIST_DIRECTORIES false CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/*)
+  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/src/* ${QUILLPAD_UI_DIR}/public/*)
+  list(APPEND ui_inputs ${ui_sources})
   add_custom_command(OUTPUT ${EMBEDDED_ASSETS_SOURCE}
     COMMAND ${CMAKE_COMMAND} -DUI_DIR=${QUILLPAD_UI_DIR} -DNPM=${NPM}
             -DOUTPUT=${EMBEDDED_ASSETS_SOURCE}
