@@ -60,7 +60,15 @@ Application::Application(platform::Shell& shell, ApplicationOptions options)
     if (!options_.data_dir) options_.data_dir = [] { return platform::resolve_data_folder(); };
 }
 
-Application::~Application() = default;
+Application::~Application() {
+    flush_log();
+    // Workers run until the process ends and keep using the context.
+    if (workers_started_) (void)ctx_.release();
+}
+
+void Application::flush_log() {
+    if (log_guard_) log_guard_->flush();
+}
 
 void Application::startup() {
     const auto dir = options_.data_dir();
@@ -148,6 +156,7 @@ void Application::ensure_welcome_note() {
 
 void Application::start_workers() {
     AppContext* ctx = ctx_.get();
+    workers_started_ = true;
     spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(*ctx); });
 }
 

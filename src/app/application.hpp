@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ public:
 
     AppContext* context() { return ctx_.get(); }
 
+    // Waits until every line logged so far is in the log file.
+    void flush_log();
+
 private:
     void open_state(const std::filesystem::path& dir);
     void register_commands();
@@ -47,6 +51,7 @@ private:
     ApplicationOptions options_;
     std::unique_ptr<logging::LoggingGuard> log_guard_;
     std::unique_ptr<AppContext> ctx_;
+    bool workers_started_ = false;
 };
 
 // Opens the settings window, or brings the existing one forward.
