@@ -30,24 +30,11 @@ WebKitWebView* new_web_view(ShellState& state, WebKitUserContentManager* content
                                         state.view_settings, nullptr));
 }
 
-// An app-paintable window's buffer is not cleared between frames; without
-// this, a translucent page piles each frame over the last (closed panels
-// linger as ghosts).
-gboolean clear_to_transparent(GtkWidget*, cairo_t* cr, gpointer) {
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    return FALSE;
-}
-
 void make_transparent(ShellWindow& w) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(w.window));
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen))
         gtk_widget_set_visual(GTK_WIDGET(w.window), rgba);
     gtk_widget_set_app_paintable(GTK_WIDGET(w.window), TRUE);
-    g_signal_connect(w.window, "draw", G_CALLBACK(clear_to_transparent), nullptr);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(w.view, &clear);
 }
