@@ -52,6 +52,13 @@ struct ShellWindow {
     std::optional<WindowPoint> stored_position;
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
+
+    // The program's own outstanding move and resize. The configure events
+    // they cause are not the user's doing and are not reported, so that an
+    // unfolded note is not taken for one the user dropped at the edge.
+    std::optional<WindowPoint> requested_position;
+    std::optional<WindowPoint> requested_size;  // x = width, y = height
+    int position_retries = 0;
 };
 
 }  // namespace quillpad::platform::gtk

@@ -45,6 +45,7 @@ void set_window_size(ShellWindow& w, int width, int height) {
     w.height = height;
     if (width < w.min_width || height < w.min_height) w.min_size_dropped = true;
     apply_size_hints(w);
+    w.requested_size = WindowPoint{width, height};
     gtk_window_resize(w.window, width, height);
     // The window manager may shift a shrunk strip to keep it on screen.
     if (w.min_size_dropped && w.stored_position)
@@ -53,6 +54,8 @@ void set_window_size(ShellWindow& w, int width, int height) {
 
 void set_window_position(ShellWindow& w, int x, int y) {
     w.stored_position = WindowPoint{x, y};
+    w.requested_position = WindowPoint{x, y};
+    w.position_retries = 0;
     gtk_window_move(w.window, x, y);
 }
 

@@ -18,16 +18,46 @@ bool report(ShellWindow& w, WindowEventKind kind) {
     }
 }
 
+constexpr int kMaxPositionRetries = 3;
+
+// True when the move is the program's own request. A strip the window
+// manager shifted away from where the program put it is moved back.
+bool own_move(ShellWindow& w, const WindowRect& now) {
+    if (!w.requested_position) return false;
+    const WindowPoint target = *w.requested_position;
+    if (now.x == target.x && now.y == target.y) {
+        w.requested_position.reset();
+        return true;
+    }
+    if (w.min_size_dropped && w.position_retries++ < kMaxPositionRetries) {
+        gtk_window_move(w.window, target.x, target.y);
+        return true;
+    }
+    w.requested_position.reset();
+    return false;
+}
+
+bool own_resize(ShellWindow& w, const WindowRect& now) {
+    if (!w.requested_size || now.width != w.requested_size->x || now.height != w.requested_size->y)
+        return false;
+    w.requested_size.reset();
+    return true;
+}
+
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
     WindowRect now{0, 0, event->width, event->height};
     gtk_window_get_position(w.window, &now.x, &now.y);
     const std::optional<WindowRect> before = w.last_configure;
     w.last_configure = now;
-    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) w.stored_position = WindowPoint{now.x, now.y};
-    if (!before || before->x != now.x || before->y != now.y) report(w, WindowEventKind::Moved);
-    if (!before || before->width != now.width || before->height != now.height)
-        report(w, WindowEventKind::Resized);
+    const bool moved = !before || before->x != now.x || before->y != now.y;
+    const bool resized = !before || before->width != now.width || before->height != now.height;
+    const bool ours_moved = moved && own_move(w, now);
+    const bool ours_resized = resized && own_resize(w, now);
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window)) && !w.requested_position)
+        w.stored_position = WindowPoint{now.x, now.y};
+    if (moved && !ours_moved) report(w, WindowEventKind::Moved);
+    if (resized && !ours_resized) report(w, WindowEventKind::Resized);
     return FALSE;
 }
 

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A note dropped at the left screen edge folds into an 8 x 240 strip; the
+# pointer entering the strip unfolds it to the remembered rectangle; dragged
+# to the middle it undocks; closed by the window manager it hides, and
+# showing all notes brings it back where it was.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+
+# Stands in for the tray's "show all": once the first page is hidden, ask the
+# core to show every note again.
+export QUILLPAD_E2E_PROBE_SCRIPT='
+const call = (command, args) =>
+    window.webkit.messageHandlers.quillpad.postMessage(JSON.stringify({ command, args }));
+const until = async (done) => {
+    for (let i = 0; i < 1200 && !done(); i++) await new Promise(r => setTimeout(r, 100));
+};
+await until(() => !document.hidden);
+await until(() => document.hidden);
+if (!document.hidden) return "never hidden";
+await new Promise(r => setTimeout(r, 300));
+return JSON.parse(await call("show_all_notes_cmd", {}));'
+
+start_program
+window=$(wait_for_visible_window 便签)
+geometry_of() { xdotool getwindowgeometry "$1" | tr -d '\n' | sed 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1,\2 \3x\4/'; }
+note_row() { sql "SELECT x, y, width, height, ifnull(edge, '-'), collapsed, ifnull(ox, '-'), ifnull(oy, '-') FROM notes"; }
+row_is() { [[ "$(note_row)" == "$1" ]]; }
+geometry_is() { [[ "$(geometry_of "$1")" == "$2" ]]; }
+[[ "$(geometry_of "${window}")" == "148,148 300x340" ]] || fail "welcome note at $(geometry_of "${window}")"
+sleep 1  # the page has drawn its header
+
+drag() {  # from x y to x y, pressing in a drag region
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.3
+    xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.2
+    xdotool mousemove "$3" "$4"
+    sleep 0.3
+    xdotool mouseup 1
+}
+
+drag 190 163 50 163  # the note's left side ends 8 px from the screen edge
+wait_until 5 row_is "0.0|198.0|8.0|240.0|left|1|8.0|148.0" || fail "not docked: $(note_row)"
+wait_until 5 geometry_is "${window}" "0,198 8x240" || fail "strip window at $(geometry_of "${window}")"
+
+xdotool mousemove 3 300
+sleep 0.1
+xdotool mousemove 100 300
+wait_until 5 row_is "8.0|148.0|300.0|340.0|left|0|8.0|148.0" || fail "not expanded: $(note_row)"
+wait_until 5 geometry_is "${window}" "8,148 300x340" || fail "expanded window at $(geometry_of "${window}")"
+
+drag 50 163 650 363
+wait_until 5 row_is "608.0|348.0|300.0|340.0|-|0|8.0|148.0" || fail "not undocked: $(note_row)"
+
+xdotool windowactivate --sync "${window}" key alt+F4
+wait_until 5 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close request did not hide the note"
+wait_until 20 grep -q '^quillpad-e2e-probe: null' "${PROGRAM_LOG}" || fail "show-all was not called: $(grep probe "${PROGRAM_LOG}")"
+shown=$(wait_for_visible_window 便签 10)
+[[ "$(geometry_of "${shown}")" == "608,348 300x340" ]] || fail "shown again at $(geometry_of "${shown}")"
+echo "PASS"
