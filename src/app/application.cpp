@@ -40,12 +40,18 @@ void register_app_commands(commands::CommandTable& table, Application& app) {
                }});
 }
 
+// Linux keeps 15 characters of a thread's name; longer names are cut
+// rather than refused.
+void set_thread_name(const std::string& name) {
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
 // Workers run for the life of the process; a thread that cannot be started
 // only means that worker is missing.
 void spawn_named(const char* name, std::function<void()> body) {
     try {
         std::thread worker([name, body = std::move(body)] {
-            pthread_setname_np(pthread_self(), name);
+            set_thread_name(name);
             body();
         });
         worker.detach();
@@ -165,7 +171,7 @@ void Application::quit(std::chrono::milliseconds watchdog) {
     logging::LoggingGuard* log_guard = log_guard_.get();
     try {
         std::thread([watchdog, force_exit, log_guard] {
-            pthread_setname_np(pthread_self(), "quill-quit-watchdog");
+            set_thread_name("quill-quit-watchdog");
             std::this_thread::sleep_for(watchdog);
             auto log = logging::logger("app");
             log->warn("退出未在 {}ms 内完成；强制结束进程", watchdog.count());
