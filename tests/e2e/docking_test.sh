@@ -2,7 +2,8 @@
 # A note dropped at the left screen edge folds into an 8 x 240 strip; the
 # pointer entering the strip unfolds it to the remembered rectangle; dragged
 # to the middle it undocks; closed by the window manager it hides, and
-# showing all notes brings it back where it was.
+# showing all notes brings it back where it was. Docked at the right edge it
+# unfolds and stays unfolded.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
@@ -57,4 +58,15 @@ wait_until 5 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close
 wait_until 20 grep -q '^quillpad-e2e-probe: null' "${PROGRAM_LOG}" || fail "show-all was not called: $(grep probe "${PROGRAM_LOG}")"
 shown=$(wait_for_visible_window 便签 10)
 [[ "$(geometry_of "${shown}")" == "608,348 300x340" ]] || fail "shown again at $(geometry_of "${shown}")"
+
+# Dropped at the right edge partly off screen: unfolding it, the window
+# manager pulls it back on screen, and it must stay unfolded.
+drag 650 363 1160 363
+wait_until 5 row_is "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" || fail "not docked right: $(note_row)"
+xdotool mousemove 1276 500
+sleep 0.15
+xdotool mousemove 1100 500
+wait_until 5 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded: $(note_row)"
+sleep 1
+row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "folded again by itself: $(note_row)"
 echo "PASS"

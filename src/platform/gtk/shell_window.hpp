@@ -53,12 +53,23 @@ struct ShellWindow {
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
 
-    // The program's own outstanding move and resize. The configure events
-    // they cause are not the user's doing and are not reported, so that an
-    // unfolded note is not taken for one the user dropped at the edge.
+    // The program's last own move: configure events until the deadline
+    // answer it (the window manager may adjust it in several steps).
     std::optional<WindowPoint> requested_position;
     std::optional<WindowPoint> requested_size;  // x = width, y = height
     int position_retries = 0;
+    int size_retries = 0;
+    gint64 own_request_deadline_us = 0;
 };
+
+inline constexpr gint64 kOwnRequestSettleUs = 400 * 1000;
+
+inline void note_own_request(ShellWindow& w) {
+    w.own_request_deadline_us = g_get_monotonic_time() + kOwnRequestSettleUs;
+}
+
+inline bool answers_own_request(const ShellWindow& w) {
+    return g_get_monotonic_time() < w.own_request_deadline_us;
+}
 
 }  // namespace quillpad::platform::gtk

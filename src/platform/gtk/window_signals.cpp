@@ -18,30 +18,33 @@ bool report(ShellWindow& w, WindowEventKind kind) {
     }
 }
 
-constexpr int kMaxPositionRetries = 3;
+constexpr int kMaxRequestRetries = 3;
 
-// True when the move is the program's own request. A strip the window
-// manager shifted away from where the program put it is moved back.
-bool own_move(ShellWindow& w, const WindowRect& now) {
-    if (!w.requested_position) return false;
+// A strip the window manager shifted away from where the program put it is
+// moved back, a few times at most.
+void keep_strip_in_place(ShellWindow& w, const WindowRect& now) {
+    if (!w.min_size_dropped || !w.requested_position) return;
     const WindowPoint target = *w.requested_position;
-    if (now.x == target.x && now.y == target.y) {
-        w.requested_position.reset();
-        return true;
-    }
-    if (w.min_size_dropped && w.position_retries++ < kMaxPositionRetries) {
-        gtk_window_move(w.window, target.x, target.y);
-        return true;
-    }
-    w.requested_position.reset();
-    return false;
+    if ((now.x == target.x && now.y == target.y) || w.position_retries >= kMaxRequestRetries)
+        return;
+    ++w.position_retries;
+    note_own_request(w);
+    gtk_window_move(w.window, target.x, target.y);
 }
 
-bool own_resize(ShellWindow& w, const WindowRect& now) {
-    if (!w.requested_size || now.width != w.requested_size->x || now.height != w.requested_size->y)
-        return false;
-    w.requested_size.reset();
-    return true;
+// A resize the window manager answered with another size (it was still
+// applying new size hints) is asked for again, a few times at most.
+void keep_requested_size(ShellWindow& w, const WindowRect& now) {
+    if (!w.requested_size) return;
+    const WindowPoint wanted = *w.requested_size;
+    if (now.width == wanted.x && now.height == wanted.y) {
+        w.requested_size.reset();
+        return;
+    }
+    if (w.size_retries >= kMaxRequestRetries) return;
+    ++w.size_retries;
+    note_own_request(w);
+    gtk_window_resize(w.window, wanted.x, wanted.y);
 }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
@@ -52,12 +55,17 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     w.last_configure = now;
     const bool moved = !before || before->x != now.x || before->y != now.y;
     const bool resized = !before || before->width != now.width || before->height != now.height;
-    const bool ours_moved = moved && own_move(w, now);
-    const bool ours_resized = resized && own_resize(w, now);
-    if (gtk_widget_get_visible(GTK_WIDGET(w.window)) && !w.requested_position)
-        w.stored_position = WindowPoint{now.x, now.y};
-    if (moved && !ours_moved) report(w, WindowEventKind::Moved);
-    if (resized && !ours_resized) report(w, WindowEventKind::Resized);
+    // The program's own moves and resizes, and the window manager's answers
+    // to them, are not the user's doing: an unfolded note pulled back on
+    // screen must not count as one dropped at the edge.
+    if (answers_own_request(w)) {
+        if (moved) keep_strip_in_place(w, now);
+        if (resized) keep_requested_size(w, now);
+        return FALSE;
+    }
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) w.stored_position = WindowPoint{now.x, now.y};
+    if (moved) report(w, WindowEventKind::Moved);
+    if (resized) report(w, WindowEventKind::Resized);
     return FALSE;
 }
 
