@@ -9,6 +9,7 @@ readonly PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11
+  fonts-droid-fallback fonts-noto-color-emoji
   sqlite3 nodejs npm
 )
 
