@@ -10,6 +10,16 @@ async function openChecklist(h, content) {
 const itemTexts = (page) => page.$$eval(".check-text", (fields) => fields.map((f) => f.value));
 const focusedItem = (page) =>
   page.evaluate(() => [...document.querySelectorAll(".check-text")].indexOf(document.activeElement));
+// Renders and focus moves land after the key event: poll until they do.
+async function eventually(read, expected, message) {
+  let actual;
+  for (let i = 0; i < 40; i++) {
+    actual = await read();
+    if (JSON.stringify(actual) === JSON.stringify(expected)) return;
+    await sleep(50);
+  }
+  assert.deepEqual(actual, expected, message);
+}
 const lastStore = async (page) => (await calls(page, "save_note_content_cmd")).at(-1)?.args.content;
 
 export const tests = [
@@ -17,7 +27,7 @@ export const tests = [
     name: "shows one item per line and stores checked items with a mark, open ones without",
     async run(h) {
       const page = await openChecklist(h, "[x] a\n[ ] b\nc");
-      assert.deepEqual(await itemTexts(page), ["a", "b", "c"]);
+      await eventually(() => itemTexts(page), ["a", "b", "c"]);
       assert.deepEqual(await page.$$eval(".check-box", (boxes) => boxes.map((b) => b.checked)), [true, false, false]);
       await page.locator(".check-box").nth(2).check();
       await sleep(750);
@@ -31,7 +41,7 @@ export const tests = [
       await page.waitForSelector(".note-editor");
       await page.click('button[title="待办清单"]');
       await page.waitForSelector(".check-text");
-      assert.deepEqual(await itemTexts(page), ["milk", "eggs"]);
+      await eventually(() => itemTexts(page), ["milk", "eggs"]);
       await sleep(750);
       assert.equal(await lastStore(page), undefined);
     },
@@ -43,14 +53,14 @@ export const tests = [
       await page.locator(".check-text").nth(0).click();
       await page.keyboard.press("End");
       await page.keyboard.press("Enter");
-      assert.deepEqual(await itemTexts(page), ["a", "", "z"]);
-      assert.equal(await focusedItem(page), 1);
+      await eventually(() => itemTexts(page), ["a", "", "z"]);
+      await eventually(() => focusedItem(page), 1);
       await page.keyboard.type("b");
       await page.keyboard.press("Backspace");
-      assert.deepEqual(await itemTexts(page), ["a", "", "z"], "the first Backspace deletes the character");
+      await eventually(() => itemTexts(page), ["a", "", "z"], "the first Backspace deletes the character");
       await page.keyboard.press("Backspace");
-      assert.deepEqual(await itemTexts(page), ["a", "z"]);
-      assert.equal(await focusedItem(page), 0);
+      await eventually(() => itemTexts(page), ["a", "z"]);
+      await eventually(() => focusedItem(page), 0);
       await page.click(".note-footer");
       await sleep(100);
       assert.equal(await lastStore(page), "a\nz");
@@ -62,8 +72,8 @@ export const tests = [
       const page = await openChecklist(h, "\nnext");
       await page.locator(".check-text").nth(0).click();
       await page.keyboard.press("Backspace");
-      assert.deepEqual(await itemTexts(page), ["next"]);
-      assert.equal(await focusedItem(page), 0);
+      await eventually(() => itemTexts(page), ["next"]);
+      await eventually(() => focusedItem(page), 0);
     },
   },
   {
@@ -72,7 +82,7 @@ export const tests = [
       const page = await openChecklist(h, "");
       await page.locator(".check-text").click();
       await page.keyboard.press("Backspace");
-      assert.deepEqual(await itemTexts(page), [""]);
+      await eventually(() => itemTexts(page), [""]);
       await sleep(750);
       assert.equal(await lastStore(page), undefined);
     },
