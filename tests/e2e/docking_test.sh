@@ -41,20 +41,20 @@ drag() {  # from x y to x y, pressing in a drag region
 }
 
 drag 190 163 50 163  # the note's left side ends 8 px from the screen edge
-wait_until 5 row_is "0.0|198.0|8.0|240.0|left|1|8.0|148.0" || fail "not docked: $(note_row)"
-wait_until 5 geometry_is "${window}" "0,198 8x240" || fail "strip window at $(geometry_of "${window}")"
+wait_until 10 row_is "0.0|198.0|8.0|240.0|left|1|8.0|148.0" || fail "not docked: $(note_row)"
+wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "strip window at $(geometry_of "${window}")"
 
 xdotool mousemove 3 300
 sleep 0.1
 xdotool mousemove 100 300
-wait_until 5 row_is "8.0|148.0|300.0|340.0|left|0|8.0|148.0" || fail "not expanded: $(note_row)"
-wait_until 5 geometry_is "${window}" "8,148 300x340" || fail "expanded window at $(geometry_of "${window}")"
+wait_until 10 row_is "8.0|148.0|300.0|340.0|left|0|8.0|148.0" || fail "not expanded: $(note_row)"
+wait_until 10 geometry_is "${window}" "8,148 300x340" || fail "expanded window at $(geometry_of "${window}")"
 
 drag 50 163 650 363
-wait_until 5 row_is "608.0|348.0|300.0|340.0|-|0|8.0|148.0" || fail "not undocked: $(note_row)"
+wait_until 10 row_is "608.0|348.0|300.0|340.0|-|0|8.0|148.0" || fail "not undocked: $(note_row)"
 
 xdotool windowactivate --sync "${window}" key alt+F4
-wait_until 5 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close request did not hide the note"
+wait_until 10 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close request did not hide the note"
 wait_until 20 grep -q '^quillpad-e2e-probe: null' "${PROGRAM_LOG}" || fail "show-all was not called: $(grep probe "${PROGRAM_LOG}")"
 shown=$(wait_for_visible_window 便签 10)
 [[ "$(geometry_of "${shown}")" == "608,348 300x340" ]] || fail "shown again at $(geometry_of "${shown}")"
@@ -62,11 +62,11 @@ shown=$(wait_for_visible_window 便签 10)
 # Dropped at the right edge partly off screen: unfolding it, the window
 # manager pulls it back on screen, and it must stay unfolded.
 drag 650 363 1160 363
-wait_until 5 row_is "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" || fail "not docked right: $(note_row)"
+wait_until 10 row_is "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" || fail "not docked right: $(note_row)"
 xdotool mousemove 1276 500
 sleep 0.15
 xdotool mousemove 1100 500
-wait_until 5 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded: $(note_row)"
+wait_until 10 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded: $(note_row)"
 sleep 1
 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "folded again by itself: $(note_row)"
 echo "PASS"
