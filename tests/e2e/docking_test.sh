@@ -63,6 +63,7 @@ shown=$(wait_for_visible_window 便签 10)
 # manager pulls it back on screen, and it must stay unfolded.
 drag 650 363 1160 363
 wait_until 10 row_is "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" || fail "not docked right: $(note_row)"
+wait_until 10 geometry_is "${window}" "1272,398 8x240" || fail "right strip at $(geometry_of "${window}")"
 xdotool mousemove 1276 500
 sleep 0.15
 xdotool mousemove 1100 500
