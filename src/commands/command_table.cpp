@@ -73,6 +73,7 @@ platform::CommandReply CommandTable::dispatch(app::AppContext& ctx, const std::s
     if (found == commands_.end())
         return platform::CommandReply::failure("command " + name + " not found");
     const CommandSpec& spec = found->second;
+    logging::logger("commands")->debug("{}", name);
     static const nlohmann::json kNoArgs = nlohmann::json::object();
     const nlohmann::json& given = args.is_null() ? kNoArgs : args;
     if (!given.is_object())
