@@ -1,4 +1,4 @@
-import { useState } from "preact/hooks";
+import { useState, useRef } from "preact/hooks";
 import { schemeVariables } from "../palette";
 import { Toast, useToast } from "../toast";
 import type { Group, Note } from "../types";
@@ -64,6 +64,7 @@ export function NoteWindow({ id }: { id: string }) {
   const [state, actions] = useNoteModel(id, showToast);
   const [openPanel, panels] = usePanels();
   const [deleteArmed, setDeleteArmed] = useState(false);
+  const cardWasShown = useRef(false);
   const { note } = state;
 
   if (!note) {
@@ -77,9 +78,9 @@ export function NoteWindow({ id }: { id: string }) {
       onMouseLeave={(event) => actions.pointerLeftView(event.buttons)}
     >
       {note.collapsed ? (
-        <Strip content={state.text} edge={note.edge} actions={actions} />
+        <Strip content={state.text} edge={note.edge} actions={actions} replacedCard={cardWasShown.current} />
       ) : (
-        <div class="note-card">
+        <div class="note-card" ref={() => void (cardWasShown.current = true)}>
           <Header note={note} groups={state.groups} actions={actions} togglePanel={panels.toggle} />
           {note.readonly && <div class="readonly-banner">📢 企业下发 · 只读</div>}
           <div class="note-body">

@@ -1,5 +1,4 @@
 import { useRef } from "preact/hooks";
-import { lastPointer, pointerMovedSince } from "../pointer";
 import { stripMarks } from "../strip";
 import type { NoteActions } from "./model";
 
@@ -7,14 +6,30 @@ interface StripProps {
   content: string;
   edge: string | null;
   actions: NoteActions;
+  /** The strip took the place of the unfolded note, under wherever the pointer rests. */
+  replacedCard: boolean;
 }
 
-export function Strip({ content, edge, actions }: StripProps) {
-  // The note folds under a resting pointer; only a real move into the strip unfolds it.
-  const pointerWhenFolded = useRef(lastPointer());
+// Longer than the window takes to shrink to the strip after folding.
+const FOLD_SETTLE_MS = 500;
+const STRIP_MAX_PX = 40;
+
+/**
+ * The note folds under a resting pointer: the strip is drawn while the
+ * window still has the note's size, and the page reports the pointer as
+ * entering it although nothing moved. Such an enter, in a window that is not
+ * yet strip-sized right after folding, does not unfold the note.
+ */
+function foldingUnderPointer(foldedAt: number): boolean {
+  const stillNoteSized = window.innerWidth > STRIP_MAX_PX && window.innerHeight > STRIP_MAX_PX;
+  return stillNoteSized && performance.now() - foldedAt < FOLD_SETTLE_MS;
+}
+
+export function Strip({ content, edge, actions, replacedCard }: StripProps) {
+  const foldedAt = useRef(performance.now());
   const unfoldAsked = useRef(false);
-  const entered = (event: MouseEvent) => {
-    if (unfoldAsked.current || !pointerMovedSince(pointerWhenFolded.current, event)) return;
+  const entered = () => {
+    if (unfoldAsked.current || (replacedCard && foldingUnderPointer(foldedAt.current))) return;
     unfoldAsked.current = true;
     actions.pointerEnteredStrip();
   };

@@ -180,24 +180,20 @@ export const tests = [
     },
   },
   {
-    name: "a strip that folds under a resting pointer does not unfold until the pointer moves",
+    name: "a strip drawn under a resting pointer does not unfold by itself",
     async run(h) {
       const page = await openNote(h, { collapsed: false, edge: "left" });
-      await page.evaluate(() =>
-        document.addEventListener("mousemove", (e) => (window.__lastScreen = { x: e.screenX, y: e.screenY })),
-      );
       await page.mouse.move(60, 60);
       await page.evaluate(() => {
         window.__fake.notes.n1.collapsed = true;
         window.__quillpad.dispatch("note://changed", '"n1"');
       });
       await page.waitForSelector(".note-strip");
-      // The strip now lies under the resting pointer: the page reports an enter.
-      await page.$eval(".note-strip", (strip) =>
-        strip.dispatchEvent(new MouseEvent("mouseenter", { screenX: window.__lastScreen.x, screenY: window.__lastScreen.y })),
-      );
+      // The window still has the note's size: the page reports the pointer entering the strip.
+      await page.$eval(".note-strip", (strip) => strip.dispatchEvent(new MouseEvent("mouseenter")));
       await sleep(200);
       assert.deepEqual(await calls(page, "expand_note_cmd"), []);
+      await sleep(400);
       await page.mouse.move(64, 70);
       await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "expand_note_cmd"));
       assert.equal((await calls(page, "expand_note_cmd")).length, 1);
