@@ -7,7 +7,6 @@
 
 namespace quillpad::notes {
 
-using commands::AppError;
 using commands::ArgSpec;
 using commands::ArgType;
 using commands::Json;
@@ -15,10 +14,7 @@ using commands::Json;
 namespace {
 
 Json get_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
-    const auto id = commands::arg_string(args, "id");
-    auto note = with_db(ctx, [&](Database& db) { return get_note(db, id); });
-    if (!note) throw AppError::other("便签不存在");
-    return to_json(vault::for_page(ctx, std::move(*note)));
+    return to_json(vault::for_page(ctx, require_note(ctx, commands::arg_string(args, "id"))));
 }
 
 Json list_notes_cmd(app::AppContext& ctx, const nlohmann::json&) {

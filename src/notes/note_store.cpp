@@ -170,6 +170,12 @@ MetaPatch parse_meta_patch(const nlohmann::json& p) {
     return patch;
 }
 
+Note require_note(app::AppContext& ctx, const std::string& id) {
+    auto note = with_db(ctx, [&](Database& db) { return get_note(db, id); });
+    if (!note) throw AppError::other(kNotFound);
+    return *note;
+}
+
 std::optional<Note> update_note(app::AppContext& ctx, const std::string& id,
                                 const std::function<bool(Note&)>& change) {
     return with_db(ctx, [&](Database& db) -> std::optional<Note> {

@@ -41,6 +41,10 @@ MetaPatch parse_meta_patch(const nlohmann::json& patch);
 
 extern const std::string kWelcomeText;
 
+// The stored note, also a tombstone; throws the Other error "便签不存在"
+// when there is none, and the Db error when the read fails.
+Note require_note(app::AppContext& ctx, const std::string& id);
+
 // Each throws commands::AppError.
 Note create_note(app::AppContext& ctx, const CreateNoteOptions& options);
 Note save_note_content(app::AppContext& ctx, const std::string& id, const std::string& content);

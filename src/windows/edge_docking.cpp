@@ -5,8 +5,6 @@
 #include <limits>
 
 #include "app/app_context.hpp"
-#include "commands/app_error.hpp"
-#include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/note_windows.hpp"
@@ -155,9 +153,8 @@ void expand_note(app::AppContext& ctx, const std::string& id) {
 }
 
 void recollapse_note(app::AppContext& ctx, const std::string& id) {
-    const auto note = notes::with_db(ctx, [&](notes::Database& db) { return notes::get_note(db, id); });
-    if (!note) throw commands::AppError::other("便签不存在");
-    if (note->edge) collapse(ctx, id, *note->edge, std::nullopt);
+    const auto note = notes::require_note(ctx, id);
+    if (note.edge) collapse(ctx, id, *note.edge, std::nullopt);
 }
 
 }  // namespace quillpad::windows

@@ -2,7 +2,7 @@
 
 #include "app/app_context.hpp"
 #include "commands/app_error.hpp"
-#include "notes/db_access.hpp"
+#include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
@@ -30,12 +30,11 @@ Json note_ready_cmd(app::AppContext& ctx, const nlohmann::json& args) {
 
 Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
-    const auto note = notes::with_db(ctx, [&](notes::Database& db) { return notes::get_note(db, id); });
-    if (!note) throw AppError::other("便签不存在");
-    if (note->deleted) throw AppError::other("便签已删除");
+    const auto note = notes::require_note(ctx, id);
+    if (note.deleted) throw AppError::other("便签已删除");
     const auto label = note_label(id);
     if (!window_exists(ctx.shell, label)) {
-        ensure_note_window(ctx, *note);
+        ensure_note_window(ctx, note);
         return nullptr;
     }
     drop_failure([&] { ctx.shell.show(label); });
