@@ -53,7 +53,7 @@ wait_until 10 geometry_is "${window}" "8,148 300x340" || fail "expanded window a
 drag 50 163 650 363
 wait_until 10 row_is "608.0|348.0|300.0|340.0|-|0|8.0|148.0" || fail "not undocked: $(note_row)"
 
-wait_until 5 xdotool windowactivate --sync "${window}" || fail "could not activate the note window"
+click_to_focus "${window}" 758 560  # into the text, below the header
 xdotool key alt+F4
 wait_until 10 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close request did not hide the note"
 wait_until 20 grep -q '^quillpad-e2e-probe: null' "${PROGRAM_LOG}" || fail "show-all was not called: $(grep probe "${PROGRAM_LOG}")"

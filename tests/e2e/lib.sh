@@ -84,6 +84,19 @@ wait_for_visible_window() {
     visible_window "$1"
 }
 
+window_is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
+
+# Gives a window the keyboard as a person would: a click into it at x y.
+# Should the window manager not take the click as a focus change, it is asked
+# to activate the window instead.
+click_to_focus() {
+    local window=$1 x=$2 y=$3
+    xdotool mousemove "${x}" "${y}" click 1
+    wait_until 3 window_is_active "${window}" && return
+    xdotool windowactivate "${window}" 2>/dev/null || true
+    wait_until 5 window_is_active "${window}" || fail "could not focus window ${window}"
+}
+
 sql() { sqlite3 -batch -noheader -cmd ".timeout 5000" "${DB}" "$1"; }
 
 # Succeeds when the query returns at least one row.

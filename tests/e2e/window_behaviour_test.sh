@@ -22,7 +22,7 @@ xdotool mouseup 1
 wait_until 5 test "$(position_of "${window}")" == "348,248" || fail "drag left the note at $(position_of "${window}")"
 wait_until 5 sql_has_row "SELECT 1 FROM notes WHERE x = 348 AND y = 248" || fail "dragged place not stored: $(sql 'SELECT x, y FROM notes')"
 
-wait_until 5 xdotool windowactivate --sync "${window}" || fail "could not activate the note window"
+click_to_focus "${window}" 498 460  # into the text, below the header
 xdotool key alt+F4
 wait_until 5 sh -c "! xdotool search --onlyvisible --name 便签" || fail "close request did not hide the note"
 program_running || fail "program ended on a close request"

@@ -62,11 +62,15 @@ struct ShellWindow {
     gint64 own_request_deadline_us = 0;
 };
 
-inline constexpr gint64 kOwnRequestSettleUs = 400 * 1000;
+// Long enough for a busy window manager's answer; a drag the user starts
+// ends the wait at once (see end_own_request).
+inline constexpr gint64 kOwnRequestSettleUs = 1000 * 1000;
 
 inline void note_own_request(ShellWindow& w) {
     w.own_request_deadline_us = g_get_monotonic_time() + kOwnRequestSettleUs;
 }
+
+inline void end_own_request(ShellWindow& w) { w.own_request_deadline_us = 0; }
 
 inline bool answers_own_request(const ShellWindow& w) {
     return g_get_monotonic_time() < w.own_request_deadline_us;

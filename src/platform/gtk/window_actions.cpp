@@ -103,6 +103,7 @@ bool primary_button_down(ShellWindow& w) {
 void begin_drag(ShellWindow& w) {
     if (!w.last_press || w.last_press->button != GDK_BUTTON_PRIMARY) return;
     if (!primary_button_down(w)) return;
+    end_own_request(w);  // what moves from here on is the user's doing
     gtk_window_begin_move_drag(w.window, static_cast<gint>(w.last_press->button),
                                static_cast<gint>(w.last_press->x_root),
                                static_cast<gint>(w.last_press->y_root), w.last_press->time);

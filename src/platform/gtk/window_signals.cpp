@@ -20,10 +20,15 @@ bool report(ShellWindow& w, WindowEventKind kind) {
 
 constexpr int kMaxRequestRetries = 3;
 
+bool size_pending(const ShellWindow& w) {
+    return w.requested_size && w.size_retries < kMaxRequestRetries;
+}
+
 // A strip the window manager shifted away from where the program put it is
-// moved back, a few times at most.
+// moved back, a few times at most. While the shrink is still on its way the
+// window manager would shift it again, so that waits for the new size.
 void keep_strip_in_place(ShellWindow& w, const WindowRect& now) {
-    if (!w.min_size_dropped || !w.requested_position) return;
+    if (!w.min_size_dropped || !w.requested_position || size_pending(w)) return;
     const WindowPoint target = *w.requested_position;
     if ((now.x == target.x && now.y == target.y) || w.position_retries >= kMaxRequestRetries)
         return;
@@ -59,8 +64,8 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     // to them, are not the user's doing: an unfolded note pulled back on
     // screen must not count as one dropped at the edge.
     if (answers_own_request(w)) {
-        if (moved) keep_strip_in_place(w, now);
         if (resized) keep_requested_size(w, now);
+        if (moved || resized) keep_strip_in_place(w, now);
         return FALSE;
     }
     if (gtk_widget_get_visible(GTK_WIDGET(w.window))) w.stored_position = WindowPoint{now.x, now.y};

@@ -76,6 +76,7 @@ export function NoteWindow({ id }: { id: string }) {
       class="note-view"
       style={schemeVariables(note.color, note.opacity)}
       onMouseLeave={(event) => actions.pointerLeftView(event.buttons)}
+      onMouseEnter={() => actions.pointerEnteredView()}
     >
       {note.collapsed ? (
         <Strip content={state.text} edge={note.edge} actions={actions} replacedCard={cardWasShown.current} />

@@ -45,6 +45,7 @@ export interface NoteActions {
   expand(): void;
   pointerEnteredStrip(): void;
   pointerLeftView(buttons?: number): void;
+  pointerEnteredView(): void;
   toast: ShowToast;
 }
 
@@ -207,6 +208,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         clearTimeout(refoldTimer.current);
         refoldTimer.current = undefined;
         expand();
+      },
+      pointerEnteredView() {
+        // Back over the note before the delay ran out: it stays unfolded.
+        if (noteRef.current?.collapsed) return;
+        clearTimeout(refoldTimer.current);
+        refoldTimer.current = undefined;
       },
       pointerLeftView(buttons = 0) {
         const current = noteRef.current;

@@ -180,6 +180,17 @@ export const tests = [
     },
   },
   {
+    name: "a pointer back over the unfolded note within 500 ms keeps it unfolded",
+    async run(h) {
+      const page = await openNote(h, { collapsed: false, edge: "left" });
+      await page.$eval(".note-view", (view) => view.dispatchEvent(new MouseEvent("mouseleave")));
+      await sleep(300);
+      await page.$eval(".note-view", (view) => view.dispatchEvent(new MouseEvent("mouseenter")));
+      await sleep(500);
+      assert.deepEqual(await calls(page, "recollapse_note_cmd"), []);
+    },
+  },
+  {
     name: "a strip drawn under a resting pointer does not unfold by itself",
     async run(h) {
       const page = await openNote(h, { collapsed: false, edge: "left" });
