@@ -90,11 +90,16 @@ window_is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 # Should the window manager not take the click as a focus change, it is asked
 # to activate the window instead.
 click_to_focus() {
-    local window=$1 x=$2 y=$3
-    xdotool mousemove "${x}" "${y}" click 1
-    wait_until 3 window_is_active "${window}" && return
+    local window=$1 x=$2 y=$3 attempt
+    for attempt in 1 2 3; do
+        xdotool mousemove "${x}" "${y}" click 1
+        wait_until 2 window_is_active "${window}" && return
+    done
     xdotool windowactivate "${window}" 2>/dev/null || true
-    wait_until 5 window_is_active "${window}" || fail "could not focus window ${window}"
+    wait_until 5 window_is_active "${window}" && return
+    local active
+    active=$(xdotool getactivewindow 2>&1 || true)
+    fail "could not focus window ${window}; active: ${active} ($(xdotool getwindowname "${active}" 2>&1 || true)); $(xwininfo -id "${window}" 2>&1 | grep -E 'Map State|Absolute|Width|Height' | tr -s ' \n' ' ')"
 }
 
 sql() { sqlite3 -batch -noheader -cmd ".timeout 5000" "${DB}" "$1"; }
