@@ -21,7 +21,10 @@ start_display() {
     export DISPLAY=":$(head -n1 "${WORK}/display")"
     openbox >/dev/null 2>&1 &
     PIDS+=($!)
-    sleep 1
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
 }
 
 now_ms() { date +%s%3N; }

@@ -29,6 +29,11 @@ start_virtual_display() {
     rm -f "${display_file}"
     openbox >/dev/null 2>&1 &
     started_pids+=($!)
+    # Windows mapped before the window manager is up are placed without it.
+    for _ in $(seq 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
     echo "no display found; started virtual display ${DISPLAY}"
 }
 

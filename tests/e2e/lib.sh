@@ -11,6 +11,8 @@ fail() {
     echo "FAIL: $*" >&2
     if [[ -n "${E2E_DIR}" && -d "${E2E_DIR}" ]]; then
         import -window root "${E2E_DIR}/failure.png" 2>/dev/null || true
+        window_manager_ready || echo "(no window manager is running)" >&2
+        sed 's/^/openbox: /' "${E2E_DIR}/openbox.log" >&2 2>/dev/null || true
         echo "--- program output ---" >&2
         cat "${E2E_DIR}"/program-*.log >&2 2>/dev/null || true
     fi
@@ -34,6 +36,9 @@ wait_until() {
     done
 }
 
+# xprop succeeds whether or not the property is there.
+window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 start_display() {
     local display_file="${E2E_DIR}/display"
     Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${display_file}" \
@@ -43,7 +48,7 @@ start_display() {
     export DISPLAY=":$(head -n1 "${display_file}")"
     openbox >"${E2E_DIR}/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
-    wait_until 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+    wait_until 10 window_manager_ready || fail "openbox did not start"
 }
 
 e2e_begin() {
