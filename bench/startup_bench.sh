@@ -2,6 +2,7 @@
 # Start-up cost with 1, 20 and 50 notes: time until every note window is
 # visible, memory (PSS of the program and its WebKit children), number of web
 # processes and idle CPU. Usage: bench/startup_bench.sh [path of quillpad]
+# BENCH_NOTE_COUNTS="50 50" picks the database sizes measured.
 set -euo pipefail
 BIN=$(realpath "${1:-$(dirname "$0")/../build/quillpad}")
 WORK=$(mktemp -d /tmp/quillpad-bench.XXXXXX)
@@ -112,4 +113,4 @@ measure() {
 
 start_display
 printf "%-6s %-11s %-9s %-14s %s\n" notes startup_ms pss_mb web_processes idle_cpu_pct
-for count in 1 20 50; do measure "${count}"; done
+for count in ${BENCH_NOTE_COUNTS:-1 20 50}; do measure "${count}"; done
