@@ -8,6 +8,7 @@ import { installDragRegions } from "./bridge/window";
 import { watchComposited } from "./composited";
 import { NoteWindow } from "./note/NoteWindow";
 import { parseRoute, type Route } from "./routes";
+import { installSurfaceRefresh } from "./surface";
 import { ReminderWindow } from "./views/ReminderWindow";
 import { SettingsWindow } from "./views/SettingsWindow";
 
@@ -27,5 +28,6 @@ function View({ route }: { route: Route }) {
 installEventEntry();
 installDragRegions();
 watchComposited();
+installSurfaceRefresh();
 // The route is read once: a window keeps its view for its whole life.
 render(<View route={parseRoute(location.hash)} />, document.getElementById("app")!);

@@ -89,6 +89,16 @@ int window_scale(ShellWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET
 
 namespace {
 
+constexpr guint kSurfaceRestoreDelayMs = 80;
+
+gboolean restore_view_size(gpointer data) {
+    auto* view = static_cast<GtkWidget*>(data);
+    gtk_widget_set_margin_bottom(view, 0);
+    g_object_set_data(G_OBJECT(view), "quillpad-refresh-pending", nullptr);
+    g_object_unref(view);
+    return G_SOURCE_REMOVE;
+}
+
 bool primary_button_down(ShellWindow& w) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!gdk_window) return false;
@@ -99,6 +109,14 @@ bool primary_button_down(ShellWindow& w) {
 }
 
 }  // namespace
+
+void refresh_surface(ShellWindow& w) {
+    GtkWidget* view = GTK_WIDGET(w.view);
+    if (g_object_get_data(G_OBJECT(view), "quillpad-refresh-pending")) return;
+    g_object_set_data(G_OBJECT(view), "quillpad-refresh-pending", GINT_TO_POINTER(1));
+    gtk_widget_set_margin_bottom(view, 1);
+    g_timeout_add(kSurfaceRestoreDelayMs, restore_view_size, g_object_ref(view));
+}
 
 void begin_drag(ShellWindow& w) {
     if (!w.last_press || w.last_press->button != GDK_BUTTON_PRIMARY) return;

@@ -12,15 +12,12 @@ export const win = {
   setFocus: () => windowOp("setFocus"),
   setAlwaysOnTop: (onTop: boolean) => windowOp("setAlwaysOnTop", onTop),
   startDrag: () => windowOp("startDrag"),
+  refreshSurface: () => windowOp("refreshSurface"),
   // The shell answers the text "true" or "false"; tolerate a JSON-quoted or boolean answer too.
   isComposited: async () => String(await windowOp("isComposited")).replace(/"/g, "") === "true",
 };
 
-/**
- * Asks the shell to open a web address in the default browser. The bridge
- * contract has no operation for this yet; until the shell adds "openUrl"
- * it refuses the request and nothing happens.
- */
+/** Asks the shell to open an http or https address in the default browser. */
 export function openWebAddress(url: string): Promise<unknown> {
   return post("quillpadWindow", { op: "openUrl", value: url });
 }

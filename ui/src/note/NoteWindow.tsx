@@ -1,5 +1,6 @@
-import { useState, useRef } from "preact/hooks";
+import { useEffect, useState, useRef } from "preact/hooks";
 import { schemeVariables } from "../palette";
+import { refreshSurfaceSoon, setTranslucent } from "../surface";
 import { Toast, useToast } from "../toast";
 import type { Group, Note } from "../types";
 import { Checklist } from "./Checklist";
@@ -66,6 +67,9 @@ export function NoteWindow({ id }: { id: string }) {
   const [deleteArmed, setDeleteArmed] = useState(false);
   const cardWasShown = useRef(false);
   const { note } = state;
+  useEffect(() => setTranslucent(!!note && !note.collapsed && note.opacity < 1), [note]);
+  // A closed panel, a toast gone or a re-drawn note leave traces on a translucent window.
+  useEffect(refreshSurfaceSoon, [openPanel, toast, note]);
 
   if (!note) {
     if (!state.loadError) return null;

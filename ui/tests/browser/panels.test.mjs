@@ -45,6 +45,28 @@ export const tests = [
     },
   },
   {
+    name: "a translucent note asks for a fresh surface once a closed panel or typing settles; an opaque one never",
+    async run(h) {
+      const refreshes = async (page) => (await windowOps(page)).filter((op) => op === "refreshSurface").length;
+      for (const [opacity, expected] of [[0.6, 1], [1, 0]]) {
+        const page = await openNote(h, { opacity });
+        await sleep(300);
+        const before = await refreshes(page);
+        await page.click('button[title="颜色/透明度"]');
+        await page.hover(".panel .colour-dot");
+        await page.mouse.move(5, 280);
+        await sleep(50);
+        assert.equal(await refreshes(page), before, `opacity ${opacity}: not while it settles`);
+        await sleep(300);
+        assert.equal(await refreshes(page) - before, expected, `opacity ${opacity}: after the panel closed`);
+        await page.click(".note-editor");
+        await page.keyboard.type("abc", { delay: 30 });
+        await sleep(400);
+        assert.equal(await refreshes(page) - before, 2 * expected, `opacity ${opacity}: after typing`);
+      }
+    },
+  },
+  {
     name: "colour dots and opacity presets patch the note and repaint it",
     async run(h) {
       const page = await openNote(h);

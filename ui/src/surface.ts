@@ -1,0 +1,35 @@
+import { win } from "./bridge/window";
+
+/** Quiet time after the last change before the window is repainted afresh. */
+export const SURFACE_REFRESH_DELAY_MS = 150;
+
+let translucent = false;
+let timer: ReturnType<typeof setTimeout> | undefined;
+
+/**
+ * WebKitGTK 2.50 without acceleration blends every update of a transparent
+ * page over the previous frame: a see-through note keeps traces of a closed
+ * panel or of a hover, and grows more opaque wherever it is repainted. Once a
+ * change has settled the shell repaints the window from a clear surface.
+ * Opaque notes do not need it.
+ */
+export function refreshSurfaceSoon(): void {
+  if (!translucent) return;
+  clearTimeout(timer);
+  timer = setTimeout(() => {
+    timer = undefined;
+    win.refreshSurface().catch(() => undefined);
+  }, SURFACE_REFRESH_DELAY_MS);
+}
+
+export function setTranslucent(value: boolean): void {
+  translucent = value;
+  if (!value) clearTimeout(timer);
+}
+
+/** Typing, focus moves and the pointer leaving the window all repaint parts of it. */
+export function installSurfaceRefresh(): void {
+  document.addEventListener("input", refreshSurfaceSoon, true);
+  document.addEventListener("focusout", refreshSurfaceSoon, true);
+  document.documentElement.addEventListener("mouseleave", refreshSurfaceSoon);
+}
