@@ -2,7 +2,8 @@
 # Start-up cost with 1, 20 and 50 notes: time until every note window is
 # visible, memory (PSS of the program and its WebKit children), number of web
 # processes and idle CPU. Usage: bench/startup_bench.sh [path of quillpad]
-# BENCH_NOTE_COUNTS="50 50" picks the database sizes measured.
+# BENCH_NOTE_COUNTS="50 50" picks the database sizes measured; BENCH_SETTLE_S
+# (default 10) is the wait after all are visible before memory and idle CPU.
 set -euo pipefail
 BIN=$(realpath "${1:-$(dirname "$0")/../build/quillpad}")
 WORK=$(mktemp -d /tmp/quillpad-bench.XXXXXX)
@@ -98,7 +99,7 @@ measure() {
     PIDS+=("${pid}")
     until (($(visible_notes) >= count)); do sleep 0.05; done
     end=$(now_ms)
-    sleep 3  # let the pages settle before measuring memory and idle load
+    sleep "${BENCH_SETTLE_S:-10}"  # let the pages settle before measuring memory and idle load
     local pss processes ticks_before ticks_after hz
     pss=$(total_pss_kb "${pid}")
     processes=$(web_process_count "${pid}")
