@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/app_context.hpp"
+#include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/note_windows.hpp"
@@ -124,6 +125,7 @@ void collapse(app::AppContext& ctx, const std::string& id, const std::string& ed
         n.updated_at = ctx.now();
         return true;
     });
+    logging::logger("windows")->debug("folding {} at the {} edge", label, edge);
     drop_failure([&] { ctx.shell.set_size(label, strip.w, strip.h); });
     drop_failure([&] { ctx.shell.set_position(label, strip.x, strip.y); });
     drop_failure([&] { ctx.shell.set_resizable(label, false); });

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/app_context.hpp"
+#include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
@@ -74,6 +75,8 @@ void sweep_settled_rects(app::AppContext& ctx, std::chrono::steady_clock::time_p
     for (const auto& [label, rect] : ctx.pending_rects->take_settled(now, kSettleTime)) {
         const auto id = note_id_of(label);
         if (!id) continue;
+        logging::logger("windows")->debug("{} settled at {},{} {}x{}", label, rect.x, rect.y, rect.w,
+                                          rect.h);
         if (store_rect(ctx, *id, rect) && rect.moved) check_edge(ctx, *id);
     }
 }

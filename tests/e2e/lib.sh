@@ -15,6 +15,8 @@ fail() {
         sed 's/^/openbox: /' "${E2E_DIR}/openbox.log" >&2 2>/dev/null || true
         echo "--- program output ---" >&2
         cat "${E2E_DIR}"/program-*.log >&2 2>/dev/null || true
+        echo "--- end of the program's log ---" >&2
+        tail -n 40 "${DATA_DIR:-/nonexistent}"/logs/quillpad.log.* >&2 2>/dev/null || true
     fi
     exit 1
 }
@@ -70,7 +72,8 @@ e2e_begin() {
 start_program() {
     local run=$(( ${#E2E_PIDS[@]} ))
     PROGRAM_LOG="${E2E_DIR}/program-${run}.log"
-    "${QUILLPAD_BIN}" >"${PROGRAM_LOG}" 2>&1 &
+    # Debug level logs each command: a failure's log shows what the pages asked.
+    SPDLOG_LEVEL="${SPDLOG_LEVEL:-debug}" "${QUILLPAD_BIN}" >"${PROGRAM_LOG}" 2>&1 &
     PROGRAM_PID=$!
     E2E_PIDS+=("${PROGRAM_PID}")
 }

@@ -27,9 +27,8 @@ export function setTranslucent(value: boolean): void {
   if (!value) clearTimeout(timer);
 }
 
-/** Typing, focus moves and the pointer leaving the window all repaint parts of it. */
+/** Typing and the pointer leaving the window (hovers end) repaint parts of it. */
 export function installSurfaceRefresh(): void {
   document.addEventListener("input", refreshSurfaceSoon, true);
-  document.addEventListener("focusout", refreshSurfaceSoon, true);
   document.documentElement.addEventListener("mouseleave", refreshSurfaceSoon);
 }

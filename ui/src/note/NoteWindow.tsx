@@ -68,8 +68,14 @@ export function NoteWindow({ id }: { id: string }) {
   const cardWasShown = useRef(false);
   const { note } = state;
   useEffect(() => setTranslucent(!!note && !note.collapsed && note.opacity < 1), [note]);
-  // A closed panel, a toast gone or a re-drawn note leave traces on a translucent window.
-  useEffect(refreshSurfaceSoon, [openPanel, toast, note]);
+  // A closed panel, a toast gone or a re-drawn note leave traces on a translucent
+  // window. The first drawing needs no refresh: the window is still hidden then.
+  const drawn = useRef(false);
+  useEffect(() => {
+    if (!note) return;
+    if (drawn.current) refreshSurfaceSoon();
+    drawn.current = true;
+  }, [openPanel, toast, note]);
 
   if (!note) {
     if (!state.loadError) return null;
