@@ -90,11 +90,14 @@ int window_scale(ShellWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET
 namespace {
 
 constexpr guint kSurfaceRestoreDelayMs = 80;
+// Kept on the view, which the timer holds a reference to: the window record
+// may be gone by the time the timer runs.
+constexpr const char* kRefreshPending = "quillpad-refresh-pending";
 
 gboolean restore_view_size(gpointer data) {
     auto* view = static_cast<GtkWidget*>(data);
     gtk_widget_set_margin_bottom(view, 0);
-    g_object_set_data(G_OBJECT(view), "quillpad-refresh-pending", nullptr);
+    g_object_set_data(G_OBJECT(view), kRefreshPending, nullptr);
     g_object_unref(view);
     return G_SOURCE_REMOVE;
 }
@@ -112,8 +115,8 @@ bool primary_button_down(ShellWindow& w) {
 
 void refresh_surface(ShellWindow& w) {
     GtkWidget* view = GTK_WIDGET(w.view);
-    if (g_object_get_data(G_OBJECT(view), "quillpad-refresh-pending")) return;
-    g_object_set_data(G_OBJECT(view), "quillpad-refresh-pending", GINT_TO_POINTER(1));
+    if (g_object_get_data(G_OBJECT(view), kRefreshPending)) return;
+    g_object_set_data(G_OBJECT(view), kRefreshPending, GINT_TO_POINTER(1));
     gtk_widget_set_margin_bottom(view, 1);
     g_timeout_add(kSurfaceRestoreDelayMs, restore_view_size, g_object_ref(view));
 }
