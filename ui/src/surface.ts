@@ -1,4 +1,6 @@
+import { useEffect, useRef } from "preact/hooks";
 import { win } from "./bridge/window";
+import type { Note } from "./types";
 
 /** Quiet time after the last change before the window is repainted afresh. */
 export const SURFACE_REFRESH_DELAY_MS = 150;
@@ -31,4 +33,19 @@ export function setTranslucent(value: boolean): void {
 export function installSurfaceRefresh(): void {
   document.addEventListener("input", refreshSurfaceSoon, true);
   document.documentElement.addEventListener("mouseleave", refreshSurfaceSoon);
+}
+
+/**
+ * For a note view: a closed panel, a toast gone or a re-drawn note leave
+ * traces on a translucent window. The first drawing needs no refresh: the
+ * window is still hidden then.
+ */
+export function useSurfaceRefresh(note: Note | null | undefined, ...drawnParts: unknown[]): void {
+  useEffect(() => setTranslucent(!!note && !note.collapsed && note.opacity < 1), [note]);
+  const drawn = useRef(false);
+  useEffect(() => {
+    if (!note) return;
+    if (drawn.current) refreshSurfaceSoon();
+    drawn.current = true;
+  }, [note, ...drawnParts]);
 }

@@ -1,6 +1,6 @@
-import { useEffect, useState, useRef } from "preact/hooks";
+import { useState, useRef } from "preact/hooks";
 import { schemeVariables } from "../palette";
-import { refreshSurfaceSoon, setTranslucent } from "../surface";
+import { useSurfaceRefresh } from "../surface";
 import { Toast, useToast } from "../toast";
 import type { Group, Note } from "../types";
 import { Checklist } from "./Checklist";
@@ -67,15 +67,7 @@ export function NoteWindow({ id }: { id: string }) {
   const [deleteArmed, setDeleteArmed] = useState(false);
   const cardWasShown = useRef(false);
   const { note } = state;
-  useEffect(() => setTranslucent(!!note && !note.collapsed && note.opacity < 1), [note]);
-  // A closed panel, a toast gone or a re-drawn note leave traces on a translucent
-  // window. The first drawing needs no refresh: the window is still hidden then.
-  const drawn = useRef(false);
-  useEffect(() => {
-    if (!note) return;
-    if (drawn.current) refreshSurfaceSoon();
-    drawn.current = true;
-  }, [openPanel, toast, note]);
+  useSurfaceRefresh(note, openPanel, toast);
 
   if (!note) {
     if (!state.loadError) return null;
