@@ -5,6 +5,7 @@
 # BENCH_NOTE_COUNTS="50 50" picks the database sizes measured; BENCH_SETTLE_S
 # (default 10) is the wait after all are visible before memory and idle CPU.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/window_manager.sh"
 BIN=$(realpath "${1:-$(dirname "$0")/../build/quillpad}")
 WORK=$(mktemp -d /tmp/quillpad-bench.XXXXXX)
 PIDS=()
@@ -23,10 +24,7 @@ start_display() {
     export DISPLAY=":$(head -n1 "${WORK}/display")"
     openbox >/dev/null 2>&1 &
     PIDS+=($!)
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    wait_for_window_manager || echo "the window manager did not start" >&2
 }
 
 now_ms() { date +%s%3N; }

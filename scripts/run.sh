@@ -3,6 +3,7 @@
 # one (Xvfb + openbox) so that the program can still be run and looked at.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/window_manager.sh
 
 if [[ -x scripts/setup-deps.sh || -f scripts/setup-deps.sh ]]; then
     bash scripts/setup-deps.sh
@@ -29,11 +30,7 @@ start_virtual_display() {
     rm -f "${display_file}"
     openbox >/dev/null 2>&1 &
     started_pids+=($!)
-    # Windows mapped before the window manager is up are placed without it.
-    for _ in $(seq 50); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    wait_for_window_manager || echo "the window manager did not start" >&2
     echo "no display found; started virtual display ${DISPLAY}"
 }
 

@@ -30,6 +30,18 @@ geometry_is() { [[ "$(geometry_of "$1")" == "$2" ]]; }
 [[ "$(geometry_of "${window}")" == "148,148 300x340" ]] || fail "welcome note at $(geometry_of "${window}")"
 sleep 1  # the page has drawn its header
 
+# Waits for the note's row and its window's geometry; says what when either is off.
+expect_note() {  # row geometry what
+    wait_until 10 row_is "$1" || fail "$3: $(note_row)"
+    wait_until 10 geometry_is "${window}" "$2" || fail "$3: window at $(geometry_of "${window}")"
+}
+
+hover_strip() {  # enters the strip at x1 y1, then moves on to x2 y2 in the note's place
+    xdotool mousemove "$1" "$2"
+    sleep 0.15
+    xdotool mousemove "$3" "$4"
+}
+
 drag() {  # from x y to x y, pressing in a drag region
     xdotool mousemove "$1" "$2" mousedown 1
     sleep 0.3
@@ -41,14 +53,10 @@ drag() {  # from x y to x y, pressing in a drag region
 }
 
 drag 190 163 50 163  # the note's left side ends 8 px from the screen edge
-wait_until 10 row_is "0.0|198.0|8.0|240.0|left|1|8.0|148.0" || fail "not docked: $(note_row)"
-wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "strip window at $(geometry_of "${window}")"
+expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not docked left"
 
-xdotool mousemove 3 300
-sleep 0.1
-xdotool mousemove 100 300
-wait_until 10 row_is "8.0|148.0|300.0|340.0|left|0|8.0|148.0" || fail "not expanded: $(note_row)"
-wait_until 10 geometry_is "${window}" "8,148 300x340" || fail "expanded window at $(geometry_of "${window}")"
+hover_strip 3 300 100 300
+expect_note "8.0|148.0|300.0|340.0|left|0|8.0|148.0" "8,148 300x340" "not expanded"
 
 drag 50 163 650 363
 wait_until 10 row_is "608.0|348.0|300.0|340.0|-|0|8.0|148.0" || fail "not undocked: $(note_row)"
@@ -63,11 +71,8 @@ shown=$(wait_for_visible_window 便签 10)
 # Dropped at the right edge partly off screen: unfolding it, the window
 # manager pulls it back on screen, and it must stay unfolded.
 drag 650 363 1160 363
-wait_until 10 row_is "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" || fail "not docked right: $(note_row)"
-wait_until 10 geometry_is "${window}" "1272,398 8x240" || fail "right strip at $(geometry_of "${window}")"
-xdotool mousemove 1276 500
-sleep 0.15
-xdotool mousemove 1100 500
+expect_note "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" "1272,398 8x240" "not docked right"
+hover_strip 1276 500 1100 500
 wait_until 10 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded: $(note_row)"
 sleep 1
 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "folded again by itself: $(note_row)"

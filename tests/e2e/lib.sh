@@ -2,6 +2,7 @@
 # manager, a fresh data folder, and the program started from the build.
 # Usage: source lib.sh; e2e_begin <path of the quillpad binary>
 set -Eeuo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/window_manager.sh"
 
 E2E_PIDS=()
 E2E_DIR=""
@@ -37,9 +38,6 @@ wait_until() {
         sleep 0.2
     done
 }
-
-# xprop succeeds whether or not the property is there.
-window_manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 
 start_display() {
     local display_file="${E2E_DIR}/display"
