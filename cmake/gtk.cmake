@@ -32,15 +32,12 @@ else()
     COMMENT "Building and embedding the page set (ui/)")
 endif()
 
-file(GLOB GTK_SHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/*.cpp)
-add_library(quillpad_gtk STATIC ${GTK_SHELL_SOURCES} ${EMBEDDED_ASSETS_SOURCE})
-target_include_directories(quillpad_gtk PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_options(quillpad_gtk PRIVATE -Wall -Wextra)
-target_link_libraries(quillpad_gtk
-  PUBLIC quillpad_core nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER)
+# The back end implements the platform interface and knows nothing of the core above it.
+quillpad_layer(gtk FOLDER platform/gtk DEPENDS platform posix logging text
+  LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER)
+target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE})
 
-add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/app/run.cpp)
+add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/run.cpp)
 target_compile_options(quillpad PRIVATE -Wall -Wextra)
 target_link_libraries(quillpad PRIVATE quillpad_gtk quillpad_core)
 

@@ -74,9 +74,9 @@ struct Docking : ::testing::Test {
     // A user drag that ends at (x, y) and rests until the sweeper stores it.
     void drop_at(double x, double y) {
         app.shell.move_window(label, x, y);
-        windows::record_window_rect(app.ctx(), label, true, t);
+        windows::record_window_rect(app.ctx().windows, label, true, t);
         t += milliseconds(400);
-        windows::sweep_settled_rects(app.ctx(), t);
+        windows::sweep_settled_rects(app.ctx().windows, t);
     }
 };
 

@@ -96,14 +96,14 @@ TEST_F(NoteCommands, EditsOfMissingReadOnlyAndLockedNotesAreRefused) {
 TEST_F(NoteCommands, EncryptedNoteStoresCipherTextWhenUnlocked) {
     const auto id = welcome_id();
     app.exec("UPDATE notes SET encrypted=1, content=''");
-    app.ctx().state->vault_key.lock()->emplace(app::VaultKey{1, 2, 3});
+    app.ctx().state->vault_key.lock()->emplace(vault::Key{1, 2, 3});
     auto saved = app.ok("save_note_content_cmd", {{"id", id}, {"content", "secret"}});
     EXPECT_EQ(saved["content"], "");
     EXPECT_FALSE(saved["locked"]);
     auto page = app.ok("get_note_cmd", {{"id", id}});
     EXPECT_EQ(page["content"], "secret");
     EXPECT_FALSE(page["locked"]);
-    app.ctx().state->vault_key.lock()->emplace(app::VaultKey{9});
+    app.ctx().state->vault_key.lock()->emplace(vault::Key{9});
     EXPECT_TRUE(app.ok("get_note_cmd", {{"id", id}})["locked"]);
 }
 
@@ -155,7 +155,7 @@ TEST_F(NoteCommands, ConcurrentContentAndRectangleSavesBothSurvive) {
         const std::string text = "round " + std::to_string(round);
         std::thread typist([&] { app.ok("save_note_content_cmd", {{"id", id}, {"content", text}}); });
         std::thread mover([&] {
-            notes::update_note(app.ctx(), id, [&](notes::Note& n) {
+            notes::update_note(app.ctx().notes, id, [&](notes::Note& n) {
                 n.x = round;
                 return true;
             });

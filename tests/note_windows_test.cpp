@@ -57,9 +57,9 @@ struct Windows : ::testing::Test {
     Json stored() { return app.ok("get_note_cmd", {{"id", id}}); }
     void report_move(double x, double y, Clock::time_point at) {
         app.shell.move_window(label, x, y);
-        windows::record_window_rect(app.ctx(), label, true, at);
+        windows::record_window_rect(app.ctx().windows, label, true, at);
     }
-    void sweep(Clock::time_point at) { windows::sweep_settled_rects(app.ctx(), at); }
+    void sweep(Clock::time_point at) { windows::sweep_settled_rects(app.ctx().windows, at); }
 };
 
 }  // namespace
@@ -126,7 +126,7 @@ TEST_F(Windows, ResizeBelowTheMinimumStoresTheMinimumAndScaleIsDividedOut) {
     auto& w = app.shell.window(label);
     w.scale = 2;
     w.width = 150, w.height = 100;
-    windows::record_window_rect(app.ctx(), label, false, t0);
+    windows::record_window_rect(app.ctx().windows, label, false, t0);
     sweep(t0 + milliseconds(250));
     auto n = stored();
     EXPECT_EQ(n["width"], 220.0);
@@ -145,7 +145,7 @@ TEST_F(Windows, ACollapsedStripIsNeverStored) {
 
 TEST_F(Windows, FailedQueriesDropTheEvent) {
     app.shell.failing_labels.insert(label);
-    windows::record_window_rect(app.ctx(), label, true, t0);
+    windows::record_window_rect(app.ctx().windows, label, true, t0);
     app.shell.failing_labels.clear();
     sweep(t0 + milliseconds(300));
     EXPECT_EQ(stored()["x"], 148.0);

@@ -1,27 +1,40 @@
 #include "app/app_context.hpp"
 
+#include "app/hotkey.hpp"
 #include "config/device_name.hpp"
+#include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
-#include "platform/posix/data_folder.hpp"
-#include "windows/pending_rects.hpp"
+#include "platform/publish.hpp"
+#include "windows/note_windows.hpp"
 
 namespace quillpad::app {
 
-AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st)
+namespace {
+
+notes::NewNoteDefaults new_note_defaults(config::SharedConfig& config) {
+    const auto general = config.lock()->general;
+    return {general.default_color, general.default_font_size, general.default_opacity,
+            general.new_note_on_top};
+}
+
+}  // namespace
+
+AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
+                       std::function<std::filesystem::path()> data_dir)
     : shell(s),
       state(std::move(st)),
-      pending_rects(std::make_unique<windows::PendingRects>()),
-      now(notes::now_millis),
-      data_dir([] { return platform::resolve_data_folder(); }) {}
-
-AppContext::~AppContext() = default;
+      encrypted_notes(state->db, state->vault_key),
+      notes{state->db,
+            *this,
+            encrypted_notes,
+            [this] { return new_note_defaults(state->config); },
+            [this] { return device_name(); },
+            notes::now_millis},
+      windows(s, notes),
+      settings{state->config, *this, std::move(data_dir)} {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
-    try {
-        shell.emit_all(event, payload);
-    } catch (...) {
-        // Pages re-read on their next event; a lost one is not worth failing the change.
-    }
+    platform::publish(shell, event, payload);
 }
 
 void AppContext::wake_sync() {
@@ -33,5 +46,41 @@ std::string AppContext::device_name() {
     const std::string configured = state->config.lock()->general.device_name;
     return config::device_name(configured);
 }
+
+void AppContext::created(const notes::Note& note) {
+    wake_sync();
+    windows::ensure_note_window(windows, note);
+}
+
+void AppContext::changed(const std::string& id) {
+    wake_sync();
+    publish("note://changed", id);
+}
+
+void AppContext::content_saved(const std::string& id) { changed(id); }
+
+void AppContext::meta_patched(const notes::Note& note) {
+    windows::set_on_top_if_open(windows, note.id, note.pinned);
+    changed(note.id);
+}
+
+void AppContext::deleted(const std::string& id) {
+    windows::destroy_if_open(windows, id);
+    changed(id);
+}
+
+void AppContext::groups_changed(const std::string& deleted_group) {
+    publish("groups://changed", deleted_group);
+}
+
+void AppContext::hotkey_changed() { register_hotkey(*this); }
+
+void AppContext::autostart_changed(bool enabled) {
+    logging::best_effort("app", "set autostart", [&] { shell.set_autostart(enabled); });
+}
+
+void AppContext::general_saved() { publish("config://changed", true); }
+
+void AppContext::sync_saved() { wake_sync(); }
 
 }  // namespace quillpad::app

@@ -1,6 +1,6 @@
 #pragma once
-// What every command, callback and worker reaches the application through.
-#include <cstdint>
+// The running application: the shared state, the services built on it and
+// how they are wired together. The one place that knows every layer.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -8,34 +8,50 @@
 
 #include "app/app_state.hpp"
 #include "commands/command_table.hpp"
+#include "config/config_commands.hpp"
+#include "notes/note_context.hpp"
 #include "platform/shell.hpp"
-
-namespace quillpad::windows {
-class PendingRects;
-}
+#include "vault/note_view.hpp"
+#include "windows/window_context.hpp"
 
 namespace quillpad::app {
 
-struct AppContext {
-    AppContext(platform::Shell& shell, std::unique_ptr<AppState> state);
-    ~AppContext();
+class AppContext final : public notes::NoteEvents, public config::ConfigEvents {
+public:
+    AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
+               std::function<std::filesystem::path()> data_dir);
 
     platform::Shell& shell;
     std::unique_ptr<AppState> state;
     commands::CommandTable commands;
-    std::unique_ptr<windows::PendingRects> pending_rects;
+    vault::EncryptedNotes encrypted_notes;
+    notes::NoteContext notes;
+    windows::WindowContext windows;
+    config::ConfigContext settings;
 
-    // Replaceable in tests.
-    std::function<int64_t()> now;
-    std::function<std::filesystem::path()> data_dir;
-
-    // Sends an event to every page; a delivery failure is dropped.
+    // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);
-    void note_changed(const std::string& id) { publish("note://changed", id); }
     // Wakes the sync worker when one has registered.
     void wake_sync();
     // The name this computer stamps its changes with; takes the config lock.
     std::string device_name();
+
+    // What follows a stored note change.
+    void created(const notes::Note& note) override;
+    void content_saved(const std::string& id) override;
+    void meta_patched(const notes::Note& note) override;
+    void deleted(const std::string& id) override;
+    void groups_changed(const std::string& deleted_group) override;
+
+    // What follows a stored settings change.
+    void hotkey_changed() override;
+    void autostart_changed(bool enabled) override;
+    void general_saved() override;
+    void sync_saved() override;
+
+private:
+    // Pages re-read the note; the sync worker pushes it.
+    void changed(const std::string& id);
 };
 
 }  // namespace quillpad::app

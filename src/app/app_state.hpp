@@ -1,28 +1,25 @@
 #pragma once
-// The one shared state record. Lock order where two are held: db, then
-// config, then vault_key. None is held across a window request or a wait.
-#include <array>
-#include <cstdint>
+// The shared state, each part behind its own lock and defined by the layer
+// that owns it. Lock order where two are held: db, then config, then
+// vault_key. None is held across a window request or a wait.
 #include <memory>
-#include <optional>
 
-#include "app/locked.hpp"
 #include "app/sync_signal.hpp"
-#include "config/config.hpp"
-#include "notes/database.hpp"
+#include "base/locked.hpp"
+#include "config/config_commands.hpp"
+#include "notes/note_context.hpp"
+#include "vault/note_view.hpp"
 
 namespace quillpad::app {
-
-using VaultKey = std::array<uint8_t, 32>;
 
 struct AppState {
     AppState(std::unique_ptr<notes::Database> database, config::AppConfig configuration)
         : db(std::move(database)), config(std::move(configuration)) {}
 
-    Locked<std::unique_ptr<notes::Database>> db;
-    Locked<config::AppConfig> config;
-    Locked<std::optional<VaultKey>> vault_key;
-    Locked<std::shared_ptr<SyncSignal>> sync_signal;
+    notes::NoteDb db;
+    config::SharedConfig config;
+    vault::KeySlot vault_key;
+    base::Locked<std::shared_ptr<SyncSignal>> sync_signal;
 };
 
 }  // namespace quillpad::app

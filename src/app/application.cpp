@@ -21,19 +21,20 @@ namespace quillpad::app {
 
 namespace {
 
-void register_app_commands(commands::CommandTable& table, Application& app) {
+void register_app_commands(commands::CommandTable& table, platform::Shell& shell,
+                           Application& app) {
     using commands::Json;
-    table.add({"open_settings_cmd", {}, [](AppContext& ctx, const nlohmann::json&) -> Json {
-                   open_settings_window(ctx.shell);
+    table.add({"open_settings_cmd", {}, [&shell](const nlohmann::json&) -> Json {
+                   open_settings_window(shell);
                    return nullptr;
                }});
-    table.add({"quit_app_cmd", {}, [&app](AppContext&, const nlohmann::json&) -> Json {
+    table.add({"quit_app_cmd", {}, [&app](const nlohmann::json&) -> Json {
                    app.quit(std::chrono::milliseconds(800));
                    return nullptr;
                }});
-    table.add({"get_autostart_cmd", {}, [](AppContext& ctx, const nlohmann::json&) -> Json {
+    table.add({"get_autostart_cmd", {}, [&shell](const nlohmann::json&) -> Json {
                    try {
-                       return ctx.shell.autostart_enabled();
+                       return shell.autostart_enabled();
                    } catch (...) {
                        return false;
                    }
@@ -107,23 +108,24 @@ void Application::open_state(const std::filesystem::path& dir) {
         throw std::runtime_error(std::string("数据库错误: ") + e.what());
     }
     ctx_ = std::make_unique<AppContext>(
-        shell_, std::make_unique<AppState>(std::move(db), std::move(configuration)));
-    ctx_->data_dir = options_.data_dir;
+        shell_, std::make_unique<AppState>(std::move(db), std::move(configuration)),
+        options_.data_dir);
 }
 
 void Application::register_commands() {
     auto& table = ctx_->commands;
-    notes::register_note_commands(table);
-    notes::register_group_commands(table);
-    config::register_config_commands(table);
-    windows::register_window_commands(table);
-    register_app_commands(table, *this);
+    notes::register_note_commands(table, ctx_->notes);
+    notes::register_group_commands(table, ctx_->notes);
+    config::register_config_commands(table, ctx_->settings);
+    windows::register_window_commands(table, ctx_->windows);
+    register_app_commands(table, shell_, *this);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
-        return ctx->commands.dispatch(*ctx, name, args);
+        return ctx->commands.dispatch(name, args);
     });
-    shell_.set_window_event_handler(
-        [ctx](const platform::WindowEvent& event) { return windows::on_window_event(*ctx, event); });
+    shell_.set_window_event_handler([ctx](const platform::WindowEvent& event) {
+        return windows::on_window_event(ctx->windows, event);
+    });
 }
 
 void Application::restore_note_windows() {
@@ -135,7 +137,7 @@ void Application::restore_note_windows() {
     }
     for (const auto& note : live) {
         try {
-            windows::ensure_note_window(*ctx_, note);
+            windows::ensure_note_window(ctx_->windows, note);
         } catch (const std::exception& e) {
             logging::logger("app")->warn("恢复便签窗口失败: {}", e.what());
         }
@@ -155,7 +157,7 @@ void Application::ensure_welcome_note() {
     welcome.todo = false;
     welcome.readonly = false;
     try {
-        notes::create_note(*ctx_, welcome);
+        notes::create_note(ctx_->notes, welcome);
     } catch (const std::exception&) {
     }
 }
@@ -163,7 +165,7 @@ void Application::ensure_welcome_note() {
 void Application::start_workers() {
     AppContext* ctx = ctx_.get();
     workers_started_ = true;
-    spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(*ctx); });
+    spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(ctx->windows); });
 }
 
 void Application::quit(std::chrono::milliseconds watchdog) {

@@ -10,7 +10,7 @@
 
 namespace quillpad::app {
 
-struct AppContext;
+class AppContext;
 
 struct ApplicationOptions {
     // Where the data folder is; resolved afresh each time it is needed.

@@ -19,7 +19,7 @@ void register_hotkey(AppContext& ctx) {
     try {
         ctx.shell.register_hotkey(shortcut, [&ctx] {
             try {
-                notes::create_note(ctx, {});
+                notes::create_note(ctx.notes, {});
             } catch (...) {
             }
         });

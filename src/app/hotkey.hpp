@@ -1,7 +1,7 @@
 #pragma once
 
 namespace quillpad::app {
-struct AppContext;
+class AppContext;
 
 // Unregisters every shortcut, then registers the configured one (trimmed)
 // to create a note. Never fails: problems are WARN lines.

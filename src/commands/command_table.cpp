@@ -67,7 +67,7 @@ void CommandTable::add(CommandSpec spec) {
     commands_.insert_or_assign(std::move(name), std::move(spec));
 }
 
-platform::CommandReply CommandTable::dispatch(app::AppContext& ctx, const std::string& name,
+platform::CommandReply CommandTable::dispatch(const std::string& name,
                                               const nlohmann::json& args) const {
     const auto found = commands_.find(name);
     if (found == commands_.end())
@@ -84,7 +84,7 @@ platform::CommandReply CommandTable::dispatch(app::AppContext& ctx, const std::s
             return platform::CommandReply::failure(error);
     }
     try {
-        return platform::CommandReply::success(spec.handler(ctx, given));
+        return platform::CommandReply::success(spec.handler(given));
     } catch (const AppError& e) {
         return platform::CommandReply::failure(e.display());
     } catch (const std::exception& e) {

@@ -11,10 +11,6 @@
 
 #include "platform/shell.hpp"
 
-namespace quillpad::app {
-struct AppContext;
-}
-
 namespace quillpad::commands {
 
 using Json = nlohmann::ordered_json;
@@ -36,7 +32,14 @@ struct ArgSpec {
     std::function<void(const nlohmann::json&)> check = nullptr;
 };
 
-using Handler = std::function<Json(app::AppContext&, const nlohmann::json& args)>;
+// A handler captures the service it calls; the table knows nothing of it.
+using Handler = std::function<Json(const nlohmann::json& args)>;
+
+// A handler running `body` on the service it was registered with.
+template <class Service>
+Handler bound_to(Service& service, Json (*body)(Service&, const nlohmann::json&)) {
+    return [&service, body](const nlohmann::json& args) { return body(service, args); };
+}
 
 struct CommandSpec {
     std::string name;
@@ -50,8 +53,7 @@ public:
     bool contains(const std::string& name) const { return commands_.count(name) > 0; }
     size_t size() const { return commands_.size(); }
     // Never throws: every failure becomes the reply's error text.
-    platform::CommandReply dispatch(app::AppContext& ctx, const std::string& name,
-                                    const nlohmann::json& args) const;
+    platform::CommandReply dispatch(const std::string& name, const nlohmann::json& args) const;
 
 private:
     std::map<std::string, CommandSpec> commands_;

@@ -2,9 +2,8 @@
 
 #include <system_error>
 
-#include "app/app_context.hpp"
-#include "app/hotkey.hpp"
 #include "commands/app_error.hpp"
+#include "commands/command_table.hpp"
 #include "config/config_file.hpp"
 #include "platform/posix/data_folder.hpp"
 
@@ -26,36 +25,31 @@ auto read_section(const nlohmann::json& value, Parse parse) {
 }
 
 // Writes `next` to config.json and only then makes it the live configuration.
-void store(app::AppContext& ctx, const AppConfig& next) {
+void store(ConfigContext& ctx, const AppConfig& next) {
     try {
         save_config(ctx.data_dir(), next);
     } catch (const std::system_error& e) {
         throw AppError::io(e.code());
     }
-    *ctx.state->config.lock() = next;
+    *ctx.config.lock() = next;
 }
 
-AppConfig current(app::AppContext& ctx) { return *ctx.state->config.lock(); }
+AppConfig current(ConfigContext& ctx) { return *ctx.config.lock(); }
 
-Json save_general_config_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json save_general_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const GeneralConfig general = read_section(args.at("general"), parse_general);
     AppConfig next = current(ctx);
     const bool hotkey_changed = next.general.hotkey != general.hotkey;
     const bool autostart_changed = next.general.auto_start != general.auto_start;
     next.general = general;
     store(ctx, next);
-    if (hotkey_changed) app::register_hotkey(ctx);
-    if (autostart_changed) {
-        try {
-            ctx.shell.set_autostart(ctx.state->config.lock()->general.auto_start);
-        } catch (...) {
-        }
-    }
-    ctx.publish("config://changed", true);
+    if (hotkey_changed) ctx.events.hotkey_changed();
+    if (autostart_changed) ctx.events.autostart_changed(general.auto_start);
+    ctx.events.general_saved();
     return nullptr;
 }
 
-Json save_templates_config_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json save_templates_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const TemplatesConfig templates = read_section(args.at("templates"), parse_templates);
     AppConfig next = current(ctx);
     next.templates.dir = templates.dir;
@@ -63,16 +57,16 @@ Json save_templates_config_cmd(app::AppContext& ctx, const nlohmann::json& args)
     return nullptr;
 }
 
-Json save_sync_config_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json save_sync_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const SyncConfig sync = read_section(args.at("sync"), parse_sync);
     AppConfig next = current(ctx);
     next.sync = sync;
     store(ctx, next);
-    ctx.wake_sync();
+    ctx.events.sync_saved();
     return nullptr;
 }
 
-Json get_app_info_cmd(app::AppContext& ctx, const nlohmann::json&) {
+Json get_app_info_cmd(ConfigContext& ctx, const nlohmann::json&) {
     Json info;
     info["version"] = QUILLPAD_VERSION;
     info["portable"] = platform::is_portable();
@@ -87,20 +81,20 @@ auto section_check(Parse parse) {
 
 }  // namespace
 
-void register_config_commands(commands::CommandTable& table) {
-    table.add({"get_config_cmd", {}, [](app::AppContext& ctx, const nlohmann::json&) -> Json {
+void register_config_commands(commands::CommandTable& table, ConfigContext& ctx) {
+    table.add({"get_config_cmd", {}, [&ctx](const nlohmann::json&) -> Json {
                    return to_json(current(ctx));
                }});
     table.add({"save_general_config_cmd",
                {{"general", ArgType::Object, false, section_check(parse_general)}},
-               save_general_config_cmd});
+               commands::bound_to(ctx, save_general_config_cmd)});
     table.add({"save_templates_config_cmd",
                {{"templates", ArgType::Object, false, section_check(parse_templates)}},
-               save_templates_config_cmd});
+               commands::bound_to(ctx, save_templates_config_cmd)});
     table.add({"save_sync_config_cmd",
                {{"sync", ArgType::Object, false, section_check(parse_sync)}},
-               save_sync_config_cmd});
-    table.add({"get_app_info_cmd", {}, get_app_info_cmd});
+               commands::bound_to(ctx, save_sync_config_cmd)});
+    table.add({"get_app_info_cmd", {}, commands::bound_to(ctx, get_app_info_cmd)});
 }
 
 }  // namespace quillpad::config

@@ -8,6 +8,7 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/spdlog.h>
 
+#include "logging/best_effort.hpp"
 #include "logging/bounded_async_sink.hpp"
 #include "logging/daily_file_sink.hpp"
 #include "logging/level_filter.hpp"
@@ -85,6 +86,19 @@ LoggingGuard init_logging(const std::filesystem::path& data_dir) {
     hub().attach(writer, LevelFilter::from_environment());
     spdlog::set_default_logger(hub().get(std::string(kTargetRoot)));
     return LoggingGuard(writer);
+}
+
+}  // namespace quillpad::logging
+
+namespace quillpad::logging {
+
+void ignored_failure(std::string_view module, std::string_view what, std::string_view why,
+                     spdlog::level::level_enum level) {
+    try {
+        logger(module)->log(level, "{} failed: {}", what, why);
+    } catch (...) {
+        // The logger itself failed; nothing is left to tell.
+    }
 }
 
 }  // namespace quillpad::logging

@@ -1,15 +1,15 @@
 #pragma once
-// Runs a body on the database under AppState's db lock, turning database
+// Runs a body on the database under its lock, turning database
 // failures into the commands' Db error.
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
 #include "notes/database.hpp"
+#include "notes/note_context.hpp"
 
 namespace quillpad::notes {
 
 template <class Body>
-auto with_db(app::AppContext& ctx, Body&& body) {
-    auto db = ctx.state->db.lock();
+auto with_db(NoteContext& ctx, Body&& body) {
+    auto db = ctx.db.lock();
     try {
         return body(**db);
     } catch (const DbError& e) {

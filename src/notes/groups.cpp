@@ -1,7 +1,7 @@
 #include "notes/groups.hpp"
 
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "commands/command_table.hpp"
 #include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
@@ -37,7 +37,7 @@ Group parse_group(const nlohmann::json& g) {
 
 bool blank(const std::string& name) { return text::trim(name).empty(); }
 
-Json list_groups_cmd(app::AppContext& ctx, const nlohmann::json&) {
+Json list_groups_cmd(NoteContext& ctx, const nlohmann::json&) {
     return with_db(ctx, [](Database& db) {
         Json list = Json::array();
         auto& stmt = db.prepare(sql::kGroupsList);
@@ -53,7 +53,7 @@ Json list_groups_cmd(app::AppContext& ctx, const nlohmann::json&) {
     });
 }
 
-Json upsert_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json upsert_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     Group group = parse_group(args.at("group"));
     if (blank(group.name)) throw AppError::other("分组名不能为空");
     if (group.id.empty()) group.id = new_note_id();
@@ -66,17 +66,17 @@ Json upsert_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     return nullptr;
 }
 
-Json delete_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json delete_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     with_db(ctx, [&](Database& db) {
         db.prepare(sql::kGroupDelete).bind(1, std::string_view(id)).run();
         db.prepare(sql::kGroupUnassign).bind(1, std::string_view(id)).run();
     });
-    ctx.publish("groups://changed", id);
+    ctx.events.groups_changed(id);
     return nullptr;
 }
 
-Json assign_note_group_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json assign_note_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     MetaPatch patch;
     patch.group_id = commands::arg_optional_string(args, "groupId");
     patch.clear_group = !patch.group_id;
@@ -88,14 +88,14 @@ void check_group(const nlohmann::json& g) { parse_group(g); }
 
 }  // namespace
 
-void register_group_commands(commands::CommandTable& table) {
+void register_group_commands(commands::CommandTable& table, NoteContext& ctx) {
     const ArgSpec id{"id", ArgType::String};
-    table.add({"list_groups_cmd", {}, list_groups_cmd});
+    table.add({"list_groups_cmd", {}, commands::bound_to(ctx, list_groups_cmd)});
     table.add({"upsert_group_cmd", {{"group", ArgType::Object, false, check_group}},
-               upsert_group_cmd});
-    table.add({"delete_group_cmd", {id}, delete_group_cmd});
+               commands::bound_to(ctx, upsert_group_cmd)});
+    table.add({"delete_group_cmd", {id}, commands::bound_to(ctx, delete_group_cmd)});
     table.add({"assign_note_group_cmd", {id, {"groupId", ArgType::String, true}},
-               assign_note_group_cmd});
+               commands::bound_to(ctx, assign_note_group_cmd)});
 }
 
 }  // namespace quillpad::notes

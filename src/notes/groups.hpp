@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "notes/note_context.hpp"
+
 namespace quillpad::commands {
 class CommandTable;
 }
@@ -17,6 +19,6 @@ struct Group {
     int64_t sort = 0;
 };
 
-void register_group_commands(commands::CommandTable& table);
+void register_group_commands(commands::CommandTable& table, NoteContext& ctx);
 
 }  // namespace quillpad::notes

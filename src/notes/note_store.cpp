@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
-#include "config/device_name.hpp"
+#include "commands/command_table.hpp"
 #include "notes/db_access.hpp"
 #include "notes/repository.hpp"
-#include "vault/note_view.hpp"
-#include "windows/note_windows.hpp"
 
 namespace quillpad::notes {
 
@@ -92,15 +89,15 @@ std::pair<double, double> cascade_position(Database& db, const CreateNoteOptions
     return {x, y};
 }
 
-Note build_new_note(app::AppContext& ctx, const CreateNoteOptions& o, std::pair<double, double> at) {
-    const auto general = ctx.state->config.lock()->general;
+Note build_new_note(NoteContext& ctx, const CreateNoteOptions& o, std::pair<double, double> at) {
+    const NewNoteDefaults defaults = ctx.defaults();
     Note n;
     n.id = new_note_id();
     n.content = o.content.value_or("");
-    n.color = o.color.value_or(general.default_color);
-    n.font_size = general.default_font_size;
-    n.opacity = general.default_opacity;
-    n.pinned = general.new_note_on_top;
+    n.color = o.color.value_or(defaults.color);
+    n.font_size = defaults.font_size;
+    n.opacity = defaults.opacity;
+    n.pinned = defaults.on_top;
     n.x = at.first;
     n.y = at.second;
     n.width = 300;
@@ -109,7 +106,7 @@ Note build_new_note(app::AppContext& ctx, const CreateNoteOptions& o, std::pair<
     n.group_id = o.group_id;
     n.readonly = o.readonly.value_or(false);
     n.source = o.source;
-    n.device = config::device_name(general.device_name);
+    n.device = ctx.device_name();
     n.created_at = n.updated_at = ctx.now();
     n.content_hash = content_fingerprint(n.content, n.todo);
     return n;
@@ -117,7 +114,7 @@ Note build_new_note(app::AppContext& ctx, const CreateNoteOptions& o, std::pair<
 
 // A user edit: refused for missing and read-only notes, stamped with the
 // time and this device, saved under one hold of the db lock.
-Note edit_note(app::AppContext& ctx, const std::string& id,
+Note edit_note(NoteContext& ctx, const std::string& id,
                const std::function<void(Note&, Database&)>& change) {
     return with_db(ctx, [&](Database& db) {
         auto note = get_note(db, id);
@@ -170,13 +167,13 @@ MetaPatch parse_meta_patch(const nlohmann::json& p) {
     return patch;
 }
 
-Note require_note(app::AppContext& ctx, const std::string& id) {
+Note require_note(NoteContext& ctx, const std::string& id) {
     auto note = with_db(ctx, [&](Database& db) { return get_note(db, id); });
     if (!note) throw AppError::other(kNotFound);
     return *note;
 }
 
-std::optional<Note> update_note(app::AppContext& ctx, const std::string& id,
+std::optional<Note> update_note(NoteContext& ctx, const std::string& id,
                                 const std::function<bool(Note&)>& change) {
     return with_db(ctx, [&](Database& db) -> std::optional<Note> {
         auto note = get_note(db, id);
@@ -185,37 +182,33 @@ std::optional<Note> update_note(app::AppContext& ctx, const std::string& id,
     });
 }
 
-Note create_note(app::AppContext& ctx, const CreateNoteOptions& options) {
+Note create_note(NoteContext& ctx, const CreateNoteOptions& options) {
     const Note note = with_db(ctx, [&](Database& db) {
         Note n = build_new_note(ctx, options, cascade_position(db, options));
         insert_note(db, n);
         return n;
     });
-    ctx.wake_sync();
-    windows::ensure_note_window(ctx, note);
+    ctx.events.created(note);
     return note;
 }
 
-Note save_note_content(app::AppContext& ctx, const std::string& id, const std::string& content) {
+Note save_note_content(NoteContext& ctx, const std::string& id, const std::string& content) {
     const Note saved = edit_note(ctx, id, [&](Note& n, Database& db) {
         n.content = content;
         n.content_hash = content_fingerprint(n.content, n.todo);
-        if (n.encrypted) vault::seal_content(ctx, db, n);
+        if (n.encrypted) ctx.cipher.seal_content(db, n);
     });
-    ctx.wake_sync();
-    ctx.note_changed(id);
+    ctx.events.content_saved(id);
     return saved;
 }
 
-Note patch_note_meta(app::AppContext& ctx, const std::string& id, const MetaPatch& patch) {
+Note patch_note_meta(NoteContext& ctx, const std::string& id, const MetaPatch& patch) {
     const Note saved = edit_note(ctx, id, [&](Note& n, Database&) { apply_patch(n, patch); });
-    windows::set_on_top_if_open(ctx, id, saved.pinned);
-    ctx.wake_sync();
-    ctx.note_changed(id);
+    ctx.events.meta_patched(saved);
     return saved;
 }
 
-void delete_note(app::AppContext& ctx, const std::string& id) {
+void delete_note(NoteContext& ctx, const std::string& id) {
     with_db(ctx, [&](Database& db) {
         auto n = get_note(db, id);
         if (!n) throw AppError::other(kNotFound);
@@ -226,9 +219,7 @@ void delete_note(app::AppContext& ctx, const std::string& id) {
         n->device = ctx.device_name();
         save_note(db, *n);
     });
-    windows::destroy_if_open(ctx, id);
-    ctx.wake_sync();
-    ctx.note_changed(id);
+    ctx.events.deleted(id);
 }
 
 }  // namespace quillpad::notes

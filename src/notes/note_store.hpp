@@ -8,10 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "notes/note.hpp"
+#include "notes/note_context.hpp"
 
-namespace quillpad::app {
-struct AppContext;
-}
 namespace quillpad::commands {
 class CommandTable;
 }
@@ -43,20 +41,20 @@ extern const std::string kWelcomeText;
 
 // The stored note, also a tombstone; throws the Other error "便签不存在"
 // when there is none, and the Db error when the read fails.
-Note require_note(app::AppContext& ctx, const std::string& id);
+Note require_note(NoteContext& ctx, const std::string& id);
 
 // Each throws commands::AppError.
-Note create_note(app::AppContext& ctx, const CreateNoteOptions& options);
-Note save_note_content(app::AppContext& ctx, const std::string& id, const std::string& content);
-Note patch_note_meta(app::AppContext& ctx, const std::string& id, const MetaPatch& patch);
-void delete_note(app::AppContext& ctx, const std::string& id);
+Note create_note(NoteContext& ctx, const CreateNoteOptions& options);
+Note save_note_content(NoteContext& ctx, const std::string& id, const std::string& content);
+Note patch_note_meta(NoteContext& ctx, const std::string& id, const MetaPatch& patch);
+void delete_note(NoteContext& ctx, const std::string& id);
 
 // Runs `change` on the stored note under one hold of the db lock and saves
 // it when `change` returns true, so a change stored by another thread
 // between read and save cannot be lost. Nothing when the note is missing.
-std::optional<Note> update_note(app::AppContext& ctx, const std::string& id,
+std::optional<Note> update_note(NoteContext& ctx, const std::string& id,
                                 const std::function<bool(Note&)>& change);
 
-void register_note_commands(commands::CommandTable& table);
+void register_note_commands(commands::CommandTable& table, NoteContext& ctx);
 
 }  // namespace quillpad::notes

@@ -1,6 +1,5 @@
 #include "vault/note_view.hpp"
 
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
 #include "vault/note_cipher.hpp"
 
@@ -19,15 +18,15 @@ std::optional<std::vector<uint8_t>> read_cipher(notes::Database& db, const std::
 }
 }  // namespace
 
-notes::Note for_page(app::AppContext& ctx, notes::Note note) {
+notes::Note EncryptedNotes::for_page(notes::Note note) {
     if (!note.encrypted) return note;
     note.content.clear();
     note.locked = true;
-    const std::optional<app::VaultKey> key = *ctx.state->vault_key.lock();
+    const std::optional<Key> key = *key_.lock();
     if (!key) return note;
     std::optional<std::vector<uint8_t>> blob;
     try {
-        auto db = ctx.state->db.lock();
+        auto db = db_.lock();
         blob = read_cipher(**db, note.id);
     } catch (const std::exception&) {
         return note;
@@ -40,8 +39,8 @@ notes::Note for_page(app::AppContext& ctx, notes::Note note) {
     return note;
 }
 
-void seal_content(app::AppContext& ctx, notes::Database& db, notes::Note& note) {
-    const std::optional<app::VaultKey> key = *ctx.state->vault_key.lock();
+void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
+    const std::optional<Key> key = *key_.lock();
     if (!key) throw commands::AppError::vault("主密码未解锁");
     const auto blob = seal(*key, note.content);
     auto& stmt = db.prepare(kUpdateCipher);

@@ -1,20 +1,31 @@
 #pragma once
 // How encrypted notes are handed to pages and how their text is stored.
-#include "notes/database.hpp"
-#include "notes/note.hpp"
+#include <optional>
 
-namespace quillpad::app {
-struct AppContext;
-}
+#include "base/locked.hpp"
+#include "notes/note_context.hpp"
+#include "vault/note_cipher.hpp"
 
 namespace quillpad::vault {
 
-// Produces the text of an encrypted note when the vault is unlocked, else
-// marks it locked. Takes the vault lock, then (released) the db lock.
-notes::Note for_page(app::AppContext& ctx, notes::Note note);
+// The note key of the unlocked vault; empty while locked.
+using KeySlot = base::Locked<std::optional<Key>>;
 
-// With the db lock held: stores the note's text as ciphertext and empties
-// `content`. Throws the Vault error "主密码未解锁" when the vault is locked.
-void seal_content(app::AppContext& ctx, notes::Database& db, notes::Note& note);
+class EncryptedNotes final : public notes::ContentCipher {
+public:
+    EncryptedNotes(notes::NoteDb& db, KeySlot& key) : db_(db), key_(key) {}
+
+    // Produces the text of an encrypted note when the vault is unlocked, else
+    // marks it locked. Takes the vault lock, then (released) the db lock.
+    notes::Note for_page(notes::Note note) override;
+
+    // With the db lock held: stores the note's text as ciphertext and empties
+    // `content`. Throws the Vault error "主密码未解锁" when the vault is locked.
+    void seal_content(notes::Database& db, notes::Note& note) override;
+
+private:
+    notes::NoteDb& db_;
+    KeySlot& key_;
+};
 
 }  // namespace quillpad::vault

@@ -4,28 +4,28 @@
 #include <cmath>
 #include <limits>
 
-#include "app/app_context.hpp"
 #include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/shell_requests.hpp"
+#include "windows/window_context.hpp"
 
 namespace quillpad::windows {
 
 namespace {
 
-std::optional<notes::Note> read_note(app::AppContext& ctx, const std::string& id) {
+std::optional<notes::Note> read_note(WindowContext& ctx, const std::string& id) {
     try {
-        return notes::get_note(**ctx.state->db.lock(), id);
+        return notes::get_note(**ctx.notes.db.lock(), id);
     } catch (...) {
         return std::nullopt;
     }
 }
 
-void save_changed(app::AppContext& ctx, const std::string& id,
+void save_changed(WindowContext& ctx, const std::string& id,
                   const std::function<bool(notes::Note&)>& change) {
-    drop_failure([&] { notes::update_note(ctx, id, change); });
+    drop_failure([&] { notes::update_note(ctx.notes, id, change); });
 }
 
 LogicalRect monitor_logical(const platform::MonitorInfo& m) {
@@ -66,7 +66,7 @@ LogicalRect strip_rect(const std::string& edge, const LogicalRect& w, const Logi
     return {along(w.x + w.w * 0.5, m.x, m.w), m.y, kStripLength, kStripThickness};
 }
 
-void check_edge(app::AppContext& ctx, const std::string& id) {
+void check_edge(WindowContext& ctx, const std::string& id) {
     const auto label = note_label(id);
     if (!ctx.shell.has_window(label)) return;
     const auto note = read_note(ctx, id);
@@ -97,7 +97,7 @@ void check_edge(app::AppContext& ctx, const std::string& id) {
     ctx.note_changed(id);
 }
 
-void collapse(app::AppContext& ctx, const std::string& id, const std::string& edge,
+void collapse(WindowContext& ctx, const std::string& id, const std::string& edge,
               const std::optional<LogicalRect>& remembered) {
     const auto label = note_label(id);
     LogicalRect window, screen;
@@ -132,7 +132,7 @@ void collapse(app::AppContext& ctx, const std::string& id, const std::string& ed
     ctx.note_changed(id);
 }
 
-void expand_note(app::AppContext& ctx, const std::string& id) {
+void expand_note(WindowContext& ctx, const std::string& id) {
     const auto label = note_label(id);
     if (!window_exists(ctx.shell, label)) return;
     const auto note = read_note(ctx, id);
@@ -154,8 +154,8 @@ void expand_note(app::AppContext& ctx, const std::string& id) {
     ctx.note_changed(id);
 }
 
-void recollapse_note(app::AppContext& ctx, const std::string& id) {
-    const auto note = notes::require_note(ctx, id);
+void recollapse_note(WindowContext& ctx, const std::string& id) {
+    const auto note = notes::require_note(ctx.notes, id);
     if (note.edge) collapse(ctx, id, *note.edge, std::nullopt);
 }
 

@@ -6,11 +6,9 @@
 
 #include "platform/shell.hpp"
 
-namespace quillpad::app {
-struct AppContext;
-}
-
 namespace quillpad::windows {
+
+struct WindowContext;
 
 inline constexpr double kStripThickness = 8;
 inline constexpr double kStripLength = 240;
@@ -31,11 +29,11 @@ LogicalRect strip_rect(const std::string& edge, const LogicalRect& window,
                        const LogicalRect& monitor);
 
 // After a settled move: docks at an edge, or undocks away from every edge.
-void check_edge(app::AppContext& ctx, const std::string& id);
-void collapse(app::AppContext& ctx, const std::string& id, const std::string& edge,
+void check_edge(WindowContext& ctx, const std::string& id);
+void collapse(WindowContext& ctx, const std::string& id, const std::string& edge,
               const std::optional<LogicalRect>& remembered);
 // Commands' bodies.
-void expand_note(app::AppContext& ctx, const std::string& id);
-void recollapse_note(app::AppContext& ctx, const std::string& id);
+void expand_note(WindowContext& ctx, const std::string& id);
+void recollapse_note(WindowContext& ctx, const std::string& id);
 
 }  // namespace quillpad::windows

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "platform/publish.hpp"
+#include "windows/window_context.hpp"
 
 namespace quillpad::windows {
 
@@ -39,7 +40,11 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
     return o;
 }
 
-void ensure_note_window(app::AppContext& ctx, const notes::Note& note) {
+void WindowContext::note_changed(const std::string& id) {
+    platform::publish(shell, "note://changed", id);
+}
+
+void ensure_note_window(WindowContext& ctx, const notes::Note& note) {
     const auto options = note_window_options(note);
     try {
         if (ctx.shell.has_window(options.label)) return;
@@ -49,7 +54,7 @@ void ensure_note_window(app::AppContext& ctx, const notes::Note& note) {
     }
 }
 
-void set_on_top_if_open(app::AppContext& ctx, const std::string& id, bool on_top) {
+void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top) {
     try {
         const auto label = note_label(id);
         if (ctx.shell.has_window(label)) ctx.shell.set_always_on_top(label, on_top);
@@ -57,7 +62,7 @@ void set_on_top_if_open(app::AppContext& ctx, const std::string& id, bool on_top
     }
 }
 
-void destroy_if_open(app::AppContext& ctx, const std::string& id) {
+void destroy_if_open(WindowContext& ctx, const std::string& id) {
     try {
         const auto label = note_label(id);
         if (ctx.shell.has_window(label)) ctx.shell.destroy(label);

@@ -7,11 +7,9 @@
 #include "notes/note.hpp"
 #include "platform/shell.hpp"
 
-namespace quillpad::app {
-struct AppContext;
-}
-
 namespace quillpad::windows {
+
+struct WindowContext;
 
 inline constexpr double kMinWidth = 220;
 inline constexpr double kMinHeight = 180;
@@ -25,10 +23,10 @@ platform::WindowOptions note_window_options(const notes::Note& note);
 
 // Creates the note's window hidden unless it exists. Throws the Window
 // AppError "创建便签窗口失败: ..." when the shell refuses.
-void ensure_note_window(app::AppContext& ctx, const notes::Note& note);
+void ensure_note_window(WindowContext& ctx, const notes::Note& note);
 
 // Requests on an existing note window; every failure is dropped.
-void set_on_top_if_open(app::AppContext& ctx, const std::string& id, bool on_top);
-void destroy_if_open(app::AppContext& ctx, const std::string& id);
+void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top);
+void destroy_if_open(WindowContext& ctx, const std::string& id);
 
 }  // namespace quillpad::windows

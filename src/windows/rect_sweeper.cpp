@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <thread>
 
-#include "app/app_context.hpp"
 #include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/pending_rects.hpp"
+#include "windows/window_context.hpp"
 
 namespace quillpad::windows {
 
-bool on_window_event(app::AppContext& ctx, const platform::WindowEvent& event) {
+bool on_window_event(WindowContext& ctx, const platform::WindowEvent& event) {
     if (!note_id_of(event.label)) return false;
     switch (event.kind) {
         case platform::WindowEventKind::Moved:
@@ -31,7 +31,7 @@ bool on_window_event(app::AppContext& ctx, const platform::WindowEvent& event) {
     }
 }
 
-void record_window_rect(app::AppContext& ctx, const std::string& label, bool moved,
+void record_window_rect(WindowContext& ctx, const std::string& label, bool moved,
                         std::chrono::steady_clock::time_point now) {
     PendingRect rect{now};
     try {
@@ -52,9 +52,9 @@ void record_window_rect(app::AppContext& ctx, const std::string& label, bool mov
 namespace {
 
 // Stores the rectangle unless the note is a docked strip. True when stored.
-bool store_rect(app::AppContext& ctx, const std::string& id, const PendingRect& rect) {
+bool store_rect(WindowContext& ctx, const std::string& id, const PendingRect& rect) {
     try {
-        const auto stored = notes::update_note(ctx, id, [&](notes::Note& n) {
+        const auto stored = notes::update_note(ctx.notes, id, [&](notes::Note& n) {
             if (n.collapsed) return false;
             n.x = rect.x;
             n.y = rect.y;
@@ -71,7 +71,7 @@ bool store_rect(app::AppContext& ctx, const std::string& id, const PendingRect& 
 
 }  // namespace
 
-void sweep_settled_rects(app::AppContext& ctx, std::chrono::steady_clock::time_point now) {
+void sweep_settled_rects(WindowContext& ctx, std::chrono::steady_clock::time_point now) {
     for (const auto& [label, rect] : ctx.pending_rects->take_settled(now, kSettleTime)) {
         const auto id = note_id_of(label);
         if (!id) continue;
@@ -81,7 +81,7 @@ void sweep_settled_rects(app::AppContext& ctx, std::chrono::steady_clock::time_p
     }
 }
 
-void run_rect_sweeper(app::AppContext& ctx) {
+void run_rect_sweeper(WindowContext& ctx) {
     for (;;) {
         std::this_thread::sleep_for(kSweepInterval);
         sweep_settled_rects(ctx, std::chrono::steady_clock::now());

@@ -5,26 +5,24 @@
 
 #include "platform/shell.hpp"
 
-namespace quillpad::app {
-struct AppContext;
-}
-
 namespace quillpad::windows {
+
+struct WindowContext;
 
 inline constexpr std::chrono::milliseconds kSweepInterval{120};
 inline constexpr std::chrono::milliseconds kSettleTime{250};
 
 // Returns true when a close request must be cancelled (note windows hide).
-bool on_window_event(app::AppContext& ctx, const platform::WindowEvent& event);
+bool on_window_event(WindowContext& ctx, const platform::WindowEvent& event);
 
 // Records a moved or resized window at `now`; dropped when a query fails.
-void record_window_rect(app::AppContext& ctx, const std::string& label, bool moved,
+void record_window_rect(WindowContext& ctx, const std::string& label, bool moved,
                         std::chrono::steady_clock::time_point now);
 
 // One pass: stores every settled rectangle and runs the edge check after moves.
-void sweep_settled_rects(app::AppContext& ctx, std::chrono::steady_clock::time_point now);
+void sweep_settled_rects(WindowContext& ctx, std::chrono::steady_clock::time_point now);
 
 // Runs forever on its own thread.
-[[noreturn]] void run_rect_sweeper(app::AppContext& ctx);
+[[noreturn]] void run_rect_sweeper(WindowContext& ctx);
 
 }  // namespace quillpad::windows

@@ -1,12 +1,13 @@
 #include "windows/window_commands.hpp"
 
-#include "app/app_context.hpp"
 #include "commands/app_error.hpp"
+#include "commands/command_table.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/shell_requests.hpp"
+#include "windows/window_context.hpp"
 
 namespace quillpad::windows {
 
@@ -16,21 +17,21 @@ using commands::Json;
 
 namespace {
 
-Json note_ready_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json note_ready_cmd(WindowContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     const auto label = note_label(id);
     if (!window_exists(ctx.shell, label)) return nullptr;
     std::optional<notes::Note> note;
-    drop_failure([&] { note = notes::get_note(**ctx.state->db.lock(), id); });
+    drop_failure([&] { note = notes::get_note(**ctx.notes.db.lock(), id); });
     if (note) drop_failure([&] { ctx.shell.set_always_on_top(label, note->pinned); });
     drop_failure([&] { ctx.shell.show(label); });
     drop_failure([&] { ctx.shell.set_focus(label); });
     return nullptr;
 }
 
-Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
+Json open_note_cmd(WindowContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
-    const auto note = notes::require_note(ctx, id);
+    const auto note = notes::require_note(ctx.notes, id);
     if (note.deleted) throw AppError::other("便签已删除");
     const auto label = note_label(id);
     if (!window_exists(ctx.shell, label)) {
@@ -43,7 +44,7 @@ Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     return nullptr;
 }
 
-Json id_command(void (*body)(app::AppContext&, const std::string&), app::AppContext& ctx,
+Json id_command(void (*body)(WindowContext&, const std::string&), WindowContext& ctx,
                 const nlohmann::json& args) {
     body(ctx, commands::arg_string(args, "id"));
     return nullptr;
@@ -51,9 +52,9 @@ Json id_command(void (*body)(app::AppContext&, const std::string&), app::AppCont
 
 }  // namespace
 
-void show_all_notes(app::AppContext& ctx) {
+void show_all_notes(WindowContext& ctx) {
     std::vector<notes::Note> live;
-    drop_failure([&] { live = notes::list_live_notes(**ctx.state->db.lock()); });
+    drop_failure([&] { live = notes::list_live_notes(**ctx.notes.db.lock()); });
     for (const auto& note : live) {
         const auto label = note_label(note.id);
         if (window_exists(ctx.shell, label)) {
@@ -65,29 +66,29 @@ void show_all_notes(app::AppContext& ctx) {
     }
 }
 
-void hide_all_notes(app::AppContext& ctx) {
+void hide_all_notes(WindowContext& ctx) {
     std::vector<std::string> labels;
     drop_failure([&] { labels = ctx.shell.window_labels(); });
     for (const auto& label : labels)
         if (note_id_of(label)) drop_failure([&] { ctx.shell.hide(label); });
 }
 
-void register_window_commands(commands::CommandTable& table) {
+void register_window_commands(commands::CommandTable& table, WindowContext& ctx) {
     const commands::ArgSpec id{"id", ArgType::String};
-    table.add({"note_ready_cmd", {id}, note_ready_cmd});
-    table.add({"open_note_cmd", {id}, open_note_cmd});
-    table.add({"show_all_notes_cmd", {}, [](app::AppContext& ctx, const nlohmann::json&) -> Json {
+    table.add({"note_ready_cmd", {id}, commands::bound_to(ctx, note_ready_cmd)});
+    table.add({"open_note_cmd", {id}, commands::bound_to(ctx, open_note_cmd)});
+    table.add({"show_all_notes_cmd", {}, [&ctx](const nlohmann::json&) -> Json {
                    show_all_notes(ctx);
                    return nullptr;
                }});
-    table.add({"hide_all_notes_cmd", {}, [](app::AppContext& ctx, const nlohmann::json&) -> Json {
+    table.add({"hide_all_notes_cmd", {}, [&ctx](const nlohmann::json&) -> Json {
                    hide_all_notes(ctx);
                    return nullptr;
                }});
-    table.add({"expand_note_cmd", {id}, [](app::AppContext& ctx, const nlohmann::json& args) {
+    table.add({"expand_note_cmd", {id}, [&ctx](const nlohmann::json& args) {
                    return id_command(expand_note, ctx, args);
                }});
-    table.add({"recollapse_note_cmd", {id}, [](app::AppContext& ctx, const nlohmann::json& args) {
+    table.add({"recollapse_note_cmd", {id}, [&ctx](const nlohmann::json& args) {
                    return id_command(recollapse_note, ctx, args);
                }});
 }

@@ -9,10 +9,12 @@ class CommandTable;
 
 namespace quillpad::windows {
 
-// Shared with the tray's show-all and hide-all items.
-void show_all_notes(app::AppContext& ctx);
-void hide_all_notes(app::AppContext& ctx);
+struct WindowContext;
 
-void register_window_commands(commands::CommandTable& table);
+// Shared with the tray's show-all and hide-all items.
+void show_all_notes(WindowContext& ctx);
+void hide_all_notes(WindowContext& ctx);
+
+void register_window_commands(commands::CommandTable& table, WindowContext& ctx);
 
 }  // namespace quillpad::windows

@@ -1,10 +1,11 @@
 #pragma once
+// A value reachable only while its own mutex is held; shared by every layer
+// that keeps state other threads reach.
 #include <mutex>
 #include <utility>
 
-namespace quillpad::app {
+namespace quillpad::base {
 
-// A value reachable only while its own mutex is held.
 template <class T>
 class Locked {
 public:
@@ -29,4 +30,4 @@ private:
     T value_;
 };
 
-}  // namespace quillpad::app
+}  // namespace quillpad::base
