@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "commands/command_table.hpp"
 #include "test_app.hpp"
@@ -63,6 +64,22 @@ std::vector<std::string> disagreements(const CommandTable& table, const Json& li
     return found;
 }
 
+// True when `value` has the listed shape: a JSON type name, the literal
+// true, or an object with exactly the listed members.
+bool has_shape(const Json& value, const Json& shape) {
+    if (shape.is_object()) {
+        if (!value.is_object() || value.size() != shape.size()) return false;
+        for (const auto& [key, member] : shape.items())
+            if (!value.contains(key) || !has_shape(value.at(key), member)) return false;
+        return true;
+    }
+    if (shape == "true") return value == true;
+    if (shape == "string") return value.is_string();
+    if (shape == "boolean") return value.is_boolean();
+    if (shape == "integer") return value.is_number_integer();
+    return false;
+}
+
 }  // namespace
 
 TEST(BridgeList, RegisteredCommandsAgreeWithTheList) {
@@ -101,4 +118,22 @@ TEST(BridgeList, EveryKindOfDisagreementIsReported) {
         for (const auto& spec : c.registered) table.add(spec);
         EXPECT_THAT(disagreements(table, list), ElementsAreArray(c.expected)) << c.name;
     }
+}
+
+TEST(BridgeList, EventsTheCoreSendsAreListedWithTheirPayloads) {
+    quillpad::testing::TestApp app;
+    const std::string id = app.ok("list_notes_cmd")[0]["id"];
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", "x"}});
+    app.ok("upsert_group_cmd", {{"group", {{"id", "g"}, {"name", "G"}, {"sort", 0}}}});
+    app.ok("delete_group_cmd", {{"id", "g"}});
+    app.ok("save_general_config_cmd", {{"general", {{"defaultColor", "blue"}}}});
+    const auto listed = load_bridge_list().at("events");
+    std::set<std::string> sent;
+    for (const auto& event : app.shell.events) {
+        sent.insert(event.name);
+        ASSERT_TRUE(listed.contains(event.name)) << event.name << " is not listed";
+        EXPECT_TRUE(has_shape(event.payload, listed.at(event.name).at("payload")))
+            << event.name << " sent " << event.payload.dump();
+    }
+    EXPECT_EQ(sent, (std::set<std::string>{"note://changed", "groups://changed", "config://changed"}));
 }
