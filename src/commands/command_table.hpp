@@ -52,6 +52,8 @@ public:
     void add(CommandSpec spec);
     bool contains(const std::string& name) const { return commands_.count(name) > 0; }
     size_t size() const { return commands_.size(); }
+    // Every registered command by name, so tests can hold it to the pages' list.
+    const std::map<std::string, CommandSpec>& commands() const { return commands_; }
     // Never throws: every failure becomes the reply's error text.
     platform::CommandReply dispatch(const std::string& name, const nlohmann::json& args) const;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "config/utf8.hpp"
 #include "logging/logging.hpp"
 #include "text/unicode_space.hpp"
+#include "text/utf8.hpp"
 
 namespace quillpad::config {
 namespace {
@@ -30,7 +30,7 @@ std::optional<std::string> read_utf8_file(const fs::path& path) {
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    if (n < 0 || !is_valid_utf8(text)) return std::nullopt;
+    if (n < 0 || !text::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

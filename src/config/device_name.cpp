@@ -5,14 +5,14 @@
 #include <climits>
 #include <cstdlib>
 
-#include "config/utf8.hpp"
 #include "text/unicode_space.hpp"
+#include "text/utf8.hpp"
 
 namespace quillpad::config {
 namespace {
 
 std::optional<std::string> valid_utf8_or_nothing(const char* text) {
-    if (text == nullptr || !is_valid_utf8(text)) return std::nullopt;
+    if (text == nullptr || !text::is_valid_utf8(text)) return std::nullopt;
     return std::string(text);
 }
 
@@ -29,7 +29,7 @@ std::string choose_device_name(const std::string& configured,
                                const std::optional<std::string>& host_name) {
     const auto trimmed = text::trim(configured);
     if (!trimmed.empty()) return std::string(trimmed);
-    if (computer_name_env && is_valid_utf8(*computer_name_env)) return *computer_name_env;
+    if (computer_name_env && text::is_valid_utf8(*computer_name_env)) return *computer_name_env;
     if (host_name) return *host_name;
     return "unknown";
 }

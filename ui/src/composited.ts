@@ -8,6 +8,6 @@ function setComposited(composited: boolean): void {
 }
 
 export function watchComposited(): void {
-  listen("shell://composited", (payload) => setComposited(payload === true || payload === "true"));
+  listen("shell://composited", setComposited);
   win.isComposited().then(setComposited, () => undefined);
 }

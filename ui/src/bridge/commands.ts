@@ -4,8 +4,11 @@ import type {
   SyncStatus, TemplatesConfig, TemplatesStatus, VaultStatus,
 } from "../types";
 
+/** The name of every command the core answers or will answer, from the list both sides share. */
+export type CommandName = keyof (typeof import("../../../contract/bridge.json"))["commands"];
+
 /** Calls one core command; resolves with its parsed JSON result, rejects with the error text. */
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T>(command: CommandName, args: Record<string, unknown> = {}): Promise<T> {
   let reply: unknown;
   try {
     reply = await post("quillpad", { command, args });

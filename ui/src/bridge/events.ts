@@ -1,3 +1,32 @@
+/** Payload of every event a page can receive, by event name. */
+export interface Events {
+  /** The id of the note whose stored state changed. */
+  "note://changed": string;
+  /** True once a master password is set or the vault unlocked, false once it is locked. */
+  "vault://changed": boolean;
+  /** The id of the deleted group. */
+  "groups://changed": string;
+  "config://changed": true;
+  /** `at`: Unix time in milliseconds. */
+  "sync://status": { pushed: number; applied: number; conflicts: number; at: number };
+  "remind://fired": { id: string; missed: boolean };
+  /** Sent by the window shell itself when the screen starts or stops compositing. */
+  "shell://composited": boolean;
+}
+
+export type EventName = keyof Events;
+
+/** The names of `Events` at run time; the compiler keeps both in step. */
+export const EVENT_NAMES = Object.keys({
+  "note://changed": true,
+  "vault://changed": true,
+  "groups://changed": true,
+  "config://changed": true,
+  "sync://status": true,
+  "remind://fired": true,
+  "shell://composited": true,
+} satisfies Record<EventName, true>) as EventName[];
+
 type Handler = (payload: unknown) => void;
 
 const handlers = new Map<string, Set<Handler>>();
@@ -34,11 +63,13 @@ export function installEventEntry(): void {
 }
 
 /** Registers a handler for a core event; the answer removes it again. */
-export function listen(name: string, handler: Handler): () => void {
+export function listen<K extends EventName>(name: K, handler: (payload: Events[K]) => void): () => void {
   let set = handlers.get(name);
   if (!set) handlers.set(name, (set = new Set()));
-  set.add(handler);
+  // The shell sends each event with the payload its name stands for.
+  const untyped = handler as Handler;
+  set.add(untyped);
   return () => {
-    set.delete(handler);
+    set.delete(untyped);
   };
 }

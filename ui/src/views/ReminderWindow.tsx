@@ -10,11 +10,6 @@ import type { Note } from "../types";
 export const FALLBACK_CHIME_MS = 1400;
 const ignore = () => undefined;
 
-interface FiredPayload {
-  id?: unknown;
-  missed?: unknown;
-}
-
 export function ReminderWindow({ id }: { id: string }) {
   const [note, setNote] = useState<Note | null>(null);
   const [missed, setMissed] = useState(false);
@@ -30,11 +25,10 @@ export function ReminderWindow({ id }: { id: string }) {
       await win.setAlwaysOnTop(true).catch(ignore);
       await win.setFocus().catch(ignore);
       if (!alive) return;
-      unlisten = listen("remind://fired", (payload) => {
-        const fired = (payload ?? {}) as FiredPayload;
+      unlisten = listen("remind://fired", (fired) => {
         if (fired.id !== id) return;
         chimed = true;
-        setMissed(Boolean(fired.missed));
+        setMissed(fired.missed);
         playReminderChime(fired.missed ? 2 : 3);
       });
       // When the core's event came before the page listened, ring anyway.

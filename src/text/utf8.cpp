@@ -1,8 +1,8 @@
-#include "config/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <optional>
 
-namespace quillpad::config {
+namespace quillpad::text {
 namespace {
 
 // Byte length of the well-formed character starting at `pos`; nothing when
@@ -44,4 +44,4 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-}  // namespace quillpad::config
+}  // namespace quillpad::text

@@ -1,0 +1,27 @@
+// Generic text helpers: UTF-8 validity.
+#include <gtest/gtest.h>
+
+#include "text/utf8.hpp"
+
+using quillpad::text::is_valid_utf8;
+
+TEST(Utf8, WellFormedAndMalformedSequences) {
+    struct Case { const char* name; std::string_view bytes; bool valid; };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ascii with nul", std::string_view("a\0b", 3), true},
+        {"two bytes", "\xc3\xa9", true},
+        {"three bytes", "\xe4\xb8\xad", true},
+        {"four bytes", "\xf0\x9f\x98\x80", true},
+        {"last code point", "\xf4\x8f\xbf\xbf", true},
+        {"invalid lead", "\xff", false},
+        {"lone continuation", "\x80", false},
+        {"overlong two bytes", "\xc0\xaf", false},
+        {"overlong three bytes", "\xe0\x80\x80", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+        {"cut short", "a\xe4\xb8", false},
+        {"bad continuation", "\xe4\x41\xad", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.name;
+}
