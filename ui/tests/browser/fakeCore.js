@@ -140,6 +140,14 @@
       fake.groups = fake.groups.filter((g) => g.id !== id);
       return null;
     },
+    expand_note_cmd: ({ id }) => (noteOf(id), null),
+    recollapse_note_cmd: ({ id }) => (noteOf(id), null),
+    open_settings_cmd: () => null,
+    snooze_reminder_cmd: ({ id, minutes }) => {
+      Object.assign(changed(noteOf(id)), { remindAt: Date.now() + minutes * 60000, remindFired: false });
+      return null;
+    },
+    dismiss_reminder_cmd: ({ id }) => (noteOf(id), null),
     vault_encrypt_note_cmd: ({ id }) => {
       const note = noteOf(id);
       Object.assign(changed(note), { encrypted: true, plain: note.content });
@@ -149,6 +157,14 @@
       changed(noteOf(id)).encrypted = false;
       return null;
     },
+  };
+
+  // Refused as the core refuses it; also logged, so that a page which
+  // swallows the refusal still fails its test.
+  const unknownCommand = (command) => {
+    const text = `command ${command} not found`;
+    console.error(text);
+    fail(text);
   };
 
   const reply = (run, encode = (v) => JSON.stringify(v ?? null)) => new Promise((resolve, reject) => {
@@ -169,7 +185,7 @@
           fake.calls.push({ command, args, at: performance.now() });
           const planned = fake.failures[command];
           if (planned && planned.length) return reply(() => fail(planned.shift()));
-          return reply(() => (commands[command] ? commands[command](args) : null));
+          return reply(() => (commands[command] ? commands[command](args) : unknownCommand(command)));
         },
       },
       quillpadWindow: {
