@@ -7,6 +7,8 @@
     groups: scenario.groups || [],
     vault: Object.assign({ hasPassword: false, unlocked: false, encryptedCount: 0, password: "" }, scenario.vault),
     failures: scenario.failures || {},
+    // Milliseconds a command takes to answer, by name.
+    delays: scenario.delays || {},
     composited: scenario.composited !== false,
     config: scenario.config || {
       general: { autoStart: false, hotkey: "Ctrl+Alt+N", defaultColor: "amber", defaultFontSize: 14, defaultOpacity: 0.98, newNoteOnTop: false, deviceName: "" },
@@ -167,8 +169,9 @@
     fail(text);
   };
 
-  const reply = (run, encode = (v) => JSON.stringify(v ?? null)) => new Promise((resolve, reject) => {
-    Promise.resolve().then(() => {
+  const after = (ms) => (ms ? new Promise((resolve) => setTimeout(resolve, ms)) : Promise.resolve());
+  const reply = (run, encode = (v) => JSON.stringify(v ?? null), delay = 0) => new Promise((resolve, reject) => {
+    after(delay).then(() => {
       try {
         resolve(encode(run()));
       } catch (err) {
@@ -185,7 +188,8 @@
           fake.calls.push({ command, args, at: performance.now() });
           const planned = fake.failures[command];
           if (planned && planned.length) return reply(() => fail(planned.shift()));
-          return reply(() => (commands[command] ? commands[command](args) : unknownCommand(command)));
+          const answer = () => (commands[command] ? commands[command](args) : unknownCommand(command));
+          return reply(answer, undefined, fake.delays[command]);
         },
       },
       quillpadWindow: {
