@@ -26,6 +26,17 @@ export const tests = [
     },
   },
   {
+    name: "drop-down lists draw their arrow, clear of the chosen text",
+    async run(h) {
+      const page = await openSettings(h);
+      const looks = await page.$$eval("select", (lists) => lists.map((list) => {
+        const style = getComputedStyle(list);
+        return [style.backgroundImage.startsWith('url("data:image/svg+xml'), style.backgroundRepeat, style.paddingRight];
+      }));
+      assert.deepEqual(looks, [[true, "no-repeat", "30px"], [true, "no-repeat", "30px"]]);
+    },
+  },
+  {
     name: "choosing 禁用 as hotkey and saving stores an empty hotkey, other members unchanged",
     async run(h) {
       const page = await openSettings(h);
