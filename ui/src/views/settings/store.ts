@@ -79,7 +79,7 @@ export function syncDoneText([applied, conflicts]: [number, number]): string {
   return conflicts !== 0 ? `${base}，产生冲突副本 ${conflicts} 条` : base;
 }
 
-export function numberFieldError(name: NumberField): string {
+function numberFieldError(name: NumberField): string {
   const { label, min, max } = NUMBER_FIELDS[name];
   return `${label}须为 ${min} 到 ${max} 之间的整数`;
 }
@@ -96,13 +96,14 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
     if (!state.config) return;
     put({ config: { ...state.config, [section]: { ...state.config[section], ...change } } });
   };
-  const takeConfig = (config: AppConfig) => {
-    put({ config });
-    putDrafts({
+  const takeConfig = (config: AppConfig) => put({
+    config,
+    drafts: {
+      ...state.drafts,
       defaultFontSize: String(config.general.defaultFontSize),
       intervalSec: String(config.sync.intervalSec),
-    });
-  };
+    },
+  });
 
   const refreshVault = async () => put({ vault: await api.vaultStatus() });
   const refreshSync = async () => put({ sync: await api.syncStatus() });
