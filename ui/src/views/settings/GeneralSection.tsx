@@ -2,6 +2,7 @@ import { PALETTE } from "../../palette";
 import type { GeneralConfig } from "../../types";
 import { checkedFrom, textFrom } from "./fields";
 import type { SettingsProps } from "./model";
+import { NUMBER_FIELDS } from "./store";
 import { VaultBlock } from "./VaultBlock";
 
 export const HOTKEY_CHOICES = ["Ctrl+Alt+N", "Alt+N", "Ctrl+Shift+N", "Ctrl+Alt+S", ""];
@@ -32,7 +33,8 @@ export function GeneralSection({ state, store, general }: SettingsProps & { gene
         </label>
         <label class="form-row">
           {" 新便签默认字号 "}
-          <input type="number" class="input w90" min="11" max="32" step="1" value={state.drafts.defaultFontSize}
+          <input type="number" class="input w90" min={NUMBER_FIELDS.defaultFontSize.min} max={NUMBER_FIELDS.defaultFontSize.max} step="1"
+            value={state.drafts.defaultFontSize}
             onInput={(e) => store.editDraft("defaultFontSize", textFrom(e))} />
         </label>
         <label class="form-row">

@@ -1,6 +1,7 @@
 import type { SyncConfig } from "../../types";
 import { checkedFrom, textFrom } from "./fields";
 import type { SettingsProps } from "./model";
+import { NUMBER_FIELDS } from "./store";
 
 const SAMPLE_SYNC_DIR = "\\\\192.168.1.20\\share\\quillpad";
 
@@ -25,7 +26,8 @@ export function SyncSection({ state, store, sync }: SettingsProps & { sync: Sync
         </label>
         <label class="form-stack">
           {" 拉取轮询间隔（秒） "}
-          <input type="number" class="input w110" min="1" max="60" step="1" value={state.drafts.intervalSec}
+          <input type="number" class="input w110" min={NUMBER_FIELDS.intervalSec.min} max={NUMBER_FIELDS.intervalSec.max} step="1"
+            value={state.drafts.intervalSec}
             onInput={(e) => store.editDraft("intervalSec", textFrom(e))} />
         </label>
         <div class="hint">
