@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The opacity slider stores on every movement; dragged from one end to the
-# other and let go, the database holds the value where it was let go.
+# other and let go, the database holds the value where it was let go, even
+# when the stores had to wait for the database.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
@@ -30,13 +31,12 @@ wait_until 20 grep -q '^quillpad-e2e-probe: \[' "${PROGRAM_LOG}" ||
 read -r left right middle < <(grep '^quillpad-e2e-probe: \[' "${PROGRAM_LOG}" | tr -d '[]' | tr ',' ' ' | cut -d' ' -f2-)
 left=$((148 + left + 1)) right=$((148 + right - 1)) middle=$((148 + middle))
 
-drag_slider() {  # from x to x along the slider, in many small movements
-    local from=$1 to=$2 steps=30 step
-    xdotool mousemove "${from}" "${middle}" mousedown 1
+drag_slider() {  # from x to x along the slider, in many small movements as fast as a hand
+    local from=$1 to=$2 steps=30 step moves=()
     for ((step = 1; step <= steps; step++)); do
-        xdotool mousemove $((from + (to - from) * step / steps)) "${middle}"
+        moves+=(mousemove $((from + (to - from) * step / steps)) "${middle}" sleep 0.01)
     done
-    xdotool mouseup 1
+    xdotool mousemove "${from}" "${middle}" mousedown 1 "${moves[@]}" mouseup 1
 }
 opacity_is() { [[ "$(sql "SELECT opacity FROM notes")" == "$1" ]]; }
 expect_opacity() {  # stored, and still so once every answer is in
@@ -45,8 +45,17 @@ expect_opacity() {  # stored, and still so once every answer is in
     opacity_is "$1" || fail "opacity went on to $(sql "SELECT opacity FROM notes") after $1"
 }
 
-drag_slider "${right}" "${left}"
+# Another writer holds the database meanwhile, so the stores of a drag are
+# all waiting at once, as they do behind a sync pass.
+drag_while_database_busy() {  # from x to x
+    { echo "BEGIN IMMEDIATE;"; sleep 2; echo "COMMIT;"; } | sqlite3 "${DB}" &
+    sleep 0.5
+    drag_slider "$1" "$2"
+    wait $!
+}
+
+drag_while_database_busy "${right}" "${left}"
 expect_opacity 0.3
-drag_slider "${left}" "${right}"
+drag_while_database_busy "${left}" "${right}"
 expect_opacity 1.0
 echo "PASS"
