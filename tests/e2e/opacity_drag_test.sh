@@ -46,9 +46,9 @@ expect_opacity() {  # stored, and still so once every answer is in
 }
 
 # Another writer holds the database meanwhile, so the stores of a drag are
-# all waiting at once, as they do behind a sync pass.
+# all waiting at once, as they do whenever the database is busy.
 drag_while_database_busy() {  # from x to x
-    { echo "BEGIN IMMEDIATE;"; sleep 2; echo "COMMIT;"; } | sqlite3 "${DB}" &
+    { echo "BEGIN IMMEDIATE;"; sleep 2; echo "COMMIT;"; } | sqlite3 -batch -cmd ".timeout 5000" "${DB}" &
     sleep 0.5
     drag_slider "$1" "$2"
     wait $!
