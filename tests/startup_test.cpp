@@ -117,7 +117,8 @@ struct QuitWatch {
     std::future<int> forced_code = forced->get_future();
 
     std::filesystem::path log_file() const {
-        return app.dir / "logs" / ("quillpad.log." + logging::utc_date(std::chrono::system_clock::now()));
+        const auto today = logging::utc_date(std::chrono::system_clock::now());
+        return app.dir / "logs" / ("quillpad.log." + today);
     }
     void start() {
         app.app = std::make_unique<app::Application>(
@@ -140,7 +141,8 @@ TEST(Quit, WatchdogWritesItsWarningIntoTheLogFile) {
     ASSERT_TRUE(watch.forced_exit_with_zero());
     std::ifstream in(watch.log_file());
     const std::string log(std::istreambuf_iterator<char>(in), {});
-    EXPECT_NE(log.find("WARN quillpad_lib::app: 退出未在 800ms 内完成；强制结束进程\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("WARN quillpad_lib::app: 退出未在 800ms 内完成；强制结束进程\n"), std::string::npos)
+        << log;
 }
 
 TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {

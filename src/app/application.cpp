@@ -171,7 +171,8 @@ void Application::quit(std::chrono::milliseconds watchdog) {
     // and waits for nothing but its timeout, so a shutdown stuck in a lock or
     // in the log writer cannot stop it.
     auto force_exit = options_.force_exit;
-    const auto warning = log_guard_ ? log_guard_->direct_line("app", spdlog::level::warn) : logging::DirectLine{};
+    const auto warning =
+        log_guard_ ? log_guard_->direct_line("app", spdlog::level::warn) : logging::DirectLine{};
     auto message = fmt::format("退出未在 {}ms 内完成；强制结束进程", watchdog.count());
     try {
         std::thread([watchdog, force_exit, warning, message = std::move(message)] {

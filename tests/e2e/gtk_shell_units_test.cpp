@@ -108,7 +108,9 @@ TEST(MainThreadRequests, RunOnTheMainThreadWhileTheLoopRuns) {
 TEST(MainThreadRequests, FailWithAWindowErrorOnceTheLoopHasEnded) {
     MainThread main_thread;
     std::atomic<bool> ran = false;
-    const auto request = [&] { EXPECT_THROW(main_thread.run_and_wait([&] { ran = true; }), ShellError); };
+    const auto request = [&] {
+        EXPECT_THROW(main_thread.run_and_wait([&] { ran = true; }), ShellError);
+    };
     std::thread waiting(request);  // still waiting when the loop ends
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!g_main_context_pending(nullptr) && !ran && std::chrono::steady_clock::now() < deadline)
