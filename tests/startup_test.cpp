@@ -1,10 +1,17 @@
 // Start-up order, the welcome note, and quitting.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
+#include "logging/line_format.hpp"
+#include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "test_app.hpp"
@@ -98,6 +105,72 @@ TEST(Quit, WatchdogEndsAHangingShutdownWithCodeZero) {
     EXPECT_EQ(forced.load(), -1);  // not before the timeout
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(forced.load(), 0);
+}
+
+namespace {
+
+// A started application that logs into its data folder and reports the
+// watchdog's forced exit instead of ending the test.
+struct QuitWatch {
+    TestApp app{false};
+    std::shared_ptr<std::promise<int>> forced = std::make_shared<std::promise<int>>();
+    std::future<int> forced_code = forced->get_future();
+
+    std::filesystem::path log_file() const {
+        const auto today = logging::utc_date(std::chrono::system_clock::now());
+        return app.dir / "logs" / ("quillpad.log." + today);
+    }
+    void start() {
+        app.app = std::make_unique<app::Application>(
+            app.shell, app::ApplicationOptions{[dir = app.dir] { return dir; }, true, false,
+                                               [forced = forced](int code) { forced->set_value(code); }});
+        app.start();
+    }
+    bool forced_exit_with_zero() {
+        return forced_code.wait_for(std::chrono::seconds(20)) == std::future_status::ready &&
+               forced_code.get() == 0;
+    }
+};
+
+}  // namespace
+
+TEST(Quit, WatchdogWritesItsWarningIntoTheLogFile) {
+    QuitWatch watch;
+    watch.start();
+    watch.app.app->quit(std::chrono::milliseconds(800));
+    ASSERT_TRUE(watch.forced_exit_with_zero());
+    std::ifstream in(watch.log_file());
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("WARN quillpad_lib::app: 退出未在 800ms 内完成；强制结束进程\n"), std::string::npos)
+        << log;
+}
+
+TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {
+    QuitWatch watch;
+    // The log file is a pipe nobody empties: the writer thread sticks in write().
+    std::filesystem::create_directories(watch.log_file().parent_path());
+    ASSERT_EQ(::mkfifo(watch.log_file().c_str(), 0600), 0);
+    const int reader = ::open(watch.log_file().c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    watch.start();
+    const std::string filler(4000, 'x');
+    for (int i = 0; i < 64; ++i) logging::logger("app")->info(filler);  // more than a pipe holds
+    {
+        auto db = watch.app.ctx().state->db.lock();
+        auto config = watch.app.ctx().state->config.lock();
+        watch.app.app->quit(std::chrono::milliseconds(800));
+        EXPECT_TRUE(watch.forced_exit_with_zero());
+    }
+    // Empty the pipe so that the writer, and with it the application, can finish.
+    ::fcntl(reader, F_SETFL, 0);
+    std::thread drain([reader] {
+        char buffer[65536];
+        while (::read(reader, buffer, sizeof buffer) > 0) {
+        }
+    });
+    watch.app.app.reset();
+    drain.join();
+    ::close(reader);
 }
 
 TEST(SettingsWindow, OpensOnceCentredWithAFrameThenComesForward) {

@@ -169,15 +169,18 @@ void Application::start_workers() {
 }
 
 void Application::quit(std::chrono::milliseconds watchdog) {
+    // Everything the watchdog needs is made here: once armed it takes no lock
+    // and waits for nothing but its timeout, so a shutdown stuck in a lock or
+    // in the log writer cannot stop it.
     auto force_exit = options_.force_exit;
-    logging::LoggingGuard* log_guard = log_guard_.get();
+    const auto warning =
+        log_guard_ ? log_guard_->direct_line("app", spdlog::level::warn) : logging::DirectLine{};
+    auto message = fmt::format("退出未在 {}ms 内完成；强制结束进程", watchdog.count());
     try {
-        std::thread([watchdog, force_exit, log_guard] {
+        std::thread([watchdog, force_exit, warning, message = std::move(message)] {
             set_thread_name("quill-quit-watchdog");
             std::this_thread::sleep_for(watchdog);
-            auto log = logging::logger("app");
-            log->warn("退出未在 {}ms 内完成；强制结束进程", watchdog.count());
-            if (log_guard) log_guard->flush();
+            warning.write(message);
             force_exit(0);
         }).detach();
     } catch (const std::system_error&) {

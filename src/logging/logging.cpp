@@ -60,7 +60,8 @@ std::shared_ptr<spdlog::logger> logger(std::string_view module) {
     return hub().get(std::string(kTargetRoot) + "::" + std::string(module));
 }
 
-LoggingGuard::LoggingGuard(std::shared_ptr<BoundedAsyncSink> sink) : sink_(std::move(sink)) {}
+LoggingGuard::LoggingGuard(std::shared_ptr<BoundedAsyncSink> sink, std::filesystem::path logs_dir)
+    : sink_(std::move(sink)), logs_dir_(std::move(logs_dir)) {}
 
 LoggingGuard::~LoggingGuard() {
     if (!sink_) return;  // moved from
@@ -70,6 +71,12 @@ LoggingGuard::~LoggingGuard() {
 
 void LoggingGuard::flush() {
     if (sink_) sink_->flush();
+}
+
+DirectLine LoggingGuard::direct_line(std::string_view module, spdlog::level::level_enum level) const {
+    const auto log = logger(module);
+    if (!sink_ || !log->should_log(level)) return {};
+    return DirectLine(logs_dir_, log->name(), level);
 }
 
 LoggingGuard init_logging(const std::filesystem::path& data_dir) {
@@ -85,7 +92,7 @@ LoggingGuard init_logging(const std::filesystem::path& data_dir) {
     auto writer = std::make_shared<BoundedAsyncSink>(file, kQueueCapacity);
     hub().attach(writer, LevelFilter::from_environment());
     spdlog::set_default_logger(hub().get(std::string(kTargetRoot)));
-    return LoggingGuard(writer);
+    return LoggingGuard(writer, logs_dir);
 }
 
 }  // namespace quillpad::logging

@@ -7,6 +7,8 @@
 
 #include <spdlog/logger.h>
 
+#include "logging/direct_line.hpp"
+
 namespace quillpad::logging {
 
 class BoundedAsyncSink;
@@ -21,7 +23,7 @@ std::shared_ptr<spdlog::logger> logger(std::string_view module);
 // Keeps the log writer attached; flushes and detaches it when destroyed.
 class LoggingGuard {
 public:
-    explicit LoggingGuard(std::shared_ptr<BoundedAsyncSink> sink);
+    LoggingGuard(std::shared_ptr<BoundedAsyncSink> sink, std::filesystem::path logs_dir);
     LoggingGuard(LoggingGuard&&) noexcept = default;
     LoggingGuard& operator=(LoggingGuard&&) noexcept = default;
     ~LoggingGuard();
@@ -29,8 +31,13 @@ public:
     // Waits until every line logged so far is in the file.
     void flush();
 
+    // A line of `module` at `level` for a thread that must not wait on the
+    // writer; it writes nothing when the level filter drops such lines.
+    DirectLine direct_line(std::string_view module, spdlog::level::level_enum level) const;
+
 private:
     std::shared_ptr<BoundedAsyncSink> sink_;
+    std::filesystem::path logs_dir_;
 };
 
 // Opens <data_dir>/logs/quillpad.log.<UTC date>, starts the writer thread,

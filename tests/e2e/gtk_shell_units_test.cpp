@@ -1,10 +1,17 @@
 // Pure pieces of the GTK back end that need no display.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/command_call.hpp"
 #include "platform/gtk/embedded_assets.hpp"
 #include "platform/gtk/hotkeys.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/url_opener.hpp"
 
 namespace quillpad::platform::gtk {
@@ -80,6 +87,38 @@ TEST(WebAddress, OnlyHttpAndHttpsAreOpened) {
     EXPECT_FALSE(is_web_address("file:///etc/passwd"));
     EXPECT_FALSE(is_web_address("javascript:alert(1)"));
     EXPECT_FALSE(is_web_address("example.com"));
+}
+
+TEST(MainThreadRequests, RunOnTheMainThreadWhileTheLoopRuns) {
+    MainThread main_thread;
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    std::thread::id ran_on;
+    std::thread worker([&] {
+        main_thread.run_and_wait([&] { ran_on = std::this_thread::get_id(); });
+        g_main_loop_quit(loop);
+    });
+    g_main_loop_run(loop);
+    worker.join();
+    g_main_loop_unref(loop);
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+}
+
+// Nothing iterates the main context any more: a request must neither hang
+// nor run GTK on the calling thread.
+TEST(MainThreadRequests, FailWithAWindowErrorOnceTheLoopHasEnded) {
+    MainThread main_thread;
+    std::atomic<bool> ran = false;
+    const auto request = [&] {
+        EXPECT_THROW(main_thread.run_and_wait([&] { ran = true; }), ShellError);
+    };
+    std::thread waiting(request);  // still waiting when the loop ends
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_main_context_pending(nullptr) && !ran && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    main_thread.loop_ended();
+    waiting.join();
+    std::thread(request).join();  // made after the end
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace

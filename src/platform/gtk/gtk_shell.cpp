@@ -51,6 +51,7 @@ GtkShell::~GtkShell() { static_cast<void>(state_.release()); }
 int GtkShell::run(std::function<void()> on_ready) {
     MainThread::post(std::move(on_ready));
     g_main_loop_run(state_->loop);
+    state_->main_thread.loop_ended();
     // However the loop ended, no global key grab outlives it.
     state_->hotkeys.unbind_all();
     return state_->exit_code;

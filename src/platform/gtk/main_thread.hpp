@@ -1,8 +1,10 @@
 #pragma once
 // Runs work on the GTK main thread: directly when already there (a window
 // request from an event handler must not wait on itself), otherwise posted to
-// the main loop and waited for.
+// the main loop and waited for. Once the loop has ended nothing runs posted
+// work any more, so requests from other threads fail instead.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
@@ -11,13 +13,18 @@ namespace quillpad::platform::gtk {
 
 class MainThread {
 public:
-    MainThread() : id_(std::this_thread::get_id()) {}
+    MainThread();
 
     bool is_current() const { return std::this_thread::get_id() == id_; }
 
     // Runs `task` on the main thread and returns when it is done; an exception
-    // thrown by the task is rethrown to the caller.
+    // thrown by the task is rethrown to the caller. From another thread after
+    // the loop has ended (or when it ends while the request waits) it throws
+    // ShellError and `task` never runs.
     void run_and_wait(const std::function<void()>& task) const;
+
+    // Called on the main thread once its loop has returned.
+    void loop_ended();
 
     // Queues `task` for the main loop without waiting.
     static void post(std::function<void()> task);
@@ -34,8 +41,11 @@ public:
         }
     }
 
+    struct Requests;
+
 private:
     std::thread::id id_;
+    std::shared_ptr<Requests> requests_;
 };
 
 }  // namespace quillpad::platform::gtk

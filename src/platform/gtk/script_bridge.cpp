@@ -1,5 +1,7 @@
 #include "platform/gtk/script_bridge.hpp"
 
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/asset_scheme.hpp"
@@ -69,7 +71,7 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* value,
     }
     auto pending = std::make_shared<PendingReply>(value, reply);
     ShellState& shell = *w.shell;
-    shell.command_pool.submit([&shell, pending, request = message_text(value)] {
+    auto run_and_answer = [&shell, pending, request = message_text(value)] {
         const CommandReply answer = run_command_call(shell.command_handler, request);
         const std::string text =
             answer.ok ? answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
@@ -80,7 +82,12 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* value,
             else
                 pending->reject(text);
         });
-    });
+    };
+    try {
+        shell.command_calls.submit(w.label, std::move(run_and_answer));
+    } catch (const std::system_error&) {
+        pending->reject("命令线程无法启动");
+    }
     return TRUE;
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/command_pool.hpp"
+#include "platform/call_queues.hpp"
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/shell_window.hpp"
@@ -24,7 +24,7 @@ struct ShellState {
     WebKitSettings* view_settings = nullptr;
     CommandHandler command_handler;
     WindowEventHandler window_event_handler;
-    CommandPool command_pool{4};
+    CallQueues command_calls;  // keyed by the calling window's label
     Hotkeys hotkeys;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;
 

@@ -27,17 +27,21 @@ function foldingUnderPointer(foldedAt: number): boolean {
 
 export function Strip({ content, edge, actions, replacedCard }: StripProps) {
   const foldedAt = useRef(performance.now());
+  // Asked once per visit: the moves inside the strip must not repeat it, but
+  // each new entry must, as the core may have declined the last one.
   const unfoldAsked = useRef(false);
   const entered = () => {
     if (unfoldAsked.current || (replacedCard && foldingUnderPointer(foldedAt.current))) return;
     unfoldAsked.current = true;
     actions.pointerEnteredStrip();
   };
+  const left = () => void (unfoldAsked.current = false);
   return (
     <div
       class={`note-strip${edge === "top" ? " top" : ""}`}
       onMouseEnter={entered}
       onMouseMove={entered}
+      onMouseLeave={left}
       onClick={() => actions.expand()}
     >
       {stripMarks(content, edge).map((mark, index) => (

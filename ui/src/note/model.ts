@@ -120,7 +120,10 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         win.destroy().catch(ignore);
         return;
       }
-      const keepLocal = typingGuard && typingInView() && received.content !== textRef.current
+      // A pending store is an edit not yet sent (a ticked checkbox holds no
+      // text focus), so it keeps the local text like typing does.
+      const editing = typingInView() || dirty.current;
+      const keepLocal = typingGuard && editing && received.content !== textRef.current
         && !received.readonly && !received.locked;
       if (!keepLocal) setText(received.content);
       takeFontSize(received.fontSize);

@@ -21,17 +21,17 @@ const TABS: Array<[Tab, string]> = [
 
 export function SettingsWindow() {
   const [toast, showToast] = useToast(SETTINGS_TOAST_MS);
-  const model = useSettings(showToast);
+  const settings = useSettings(showToast);
   const [tab, setTab] = useState<Tab>("general");
-  const { config, info } = model.data;
+  const { config, info } = settings.state;
 
   const section = () => {
     switch (tab) {
-      case "general": return config && <GeneralSection model={model} general={config.general} />;
-      case "sync": return config && <SyncSection model={model} sync={config.sync} />;
-      case "templates": return config && <TemplatesSection model={model} templates={config.templates} />;
-      case "groups": return <GroupsSection model={model} />;
-      case "about": return <AboutSection model={model} />;
+      case "general": return config && <GeneralSection {...settings} general={config.general} />;
+      case "sync": return config && <SyncSection {...settings} sync={config.sync} />;
+      case "templates": return config && <TemplatesSection {...settings} templates={config.templates} />;
+      case "groups": return <GroupsSection {...settings} />;
+      case "about": return <AboutSection {...settings} />;
     }
   };
 

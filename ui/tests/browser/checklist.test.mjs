@@ -35,6 +35,18 @@ export const tests = [
     },
   },
   {
+    name: "a tick is kept and stored when the note is re-read before the store runs",
+    async run(h) {
+      const page = await openChecklist(h, "a\nb");
+      await page.locator(".check-box").nth(1).check();
+      await page.evaluate(() => window.__quillpad.dispatch("note://changed", '"n1"'));
+      await page.waitForFunction(() => window.__fake.calls.filter((c) => c.command === "get_note_cmd").length === 2);
+      await sleep(750);
+      assert.equal(await lastStore(page), "a\n[x] b");
+      assert.deepEqual(await page.$$eval(".check-box", (boxes) => boxes.map((b) => b.checked)), [false, true]);
+    },
+  },
+  {
     name: "switching to a checklist does not rewrite the text",
     async run(h) {
       const page = await h.open("note/n1", { notes: [makeNote({ content: "[ ] milk\neggs" })] });

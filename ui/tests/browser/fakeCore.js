@@ -7,6 +7,8 @@
     groups: scenario.groups || [],
     vault: Object.assign({ hasPassword: false, unlocked: false, encryptedCount: 0, password: "" }, scenario.vault),
     failures: scenario.failures || {},
+    // Milliseconds a command takes to answer, by name.
+    delays: scenario.delays || {},
     composited: scenario.composited !== false,
     config: scenario.config || {
       general: { autoStart: false, hotkey: "Ctrl+Alt+N", defaultColor: "amber", defaultFontSize: 14, defaultOpacity: 0.98, newNoteOnTop: false, deviceName: "" },
@@ -140,6 +142,14 @@
       fake.groups = fake.groups.filter((g) => g.id !== id);
       return null;
     },
+    expand_note_cmd: ({ id }) => (noteOf(id), null),
+    recollapse_note_cmd: ({ id }) => (noteOf(id), null),
+    open_settings_cmd: () => null,
+    snooze_reminder_cmd: ({ id, minutes }) => {
+      Object.assign(changed(noteOf(id)), { remindAt: Date.now() + minutes * 60000, remindFired: false });
+      return null;
+    },
+    dismiss_reminder_cmd: ({ id }) => (noteOf(id), null),
     vault_encrypt_note_cmd: ({ id }) => {
       const note = noteOf(id);
       Object.assign(changed(note), { encrypted: true, plain: note.content });
@@ -151,8 +161,17 @@
     },
   };
 
-  const reply = (run, encode = (v) => JSON.stringify(v ?? null)) => new Promise((resolve, reject) => {
-    Promise.resolve().then(() => {
+  // Refused as the core refuses it; also logged, so that a page which
+  // swallows the refusal still fails its test.
+  const unknownCommand = (command) => {
+    const text = `command ${command} not found`;
+    console.error(text);
+    fail(text);
+  };
+
+  const after = (ms) => (ms ? new Promise((resolve) => setTimeout(resolve, ms)) : Promise.resolve());
+  const reply = (run, encode = (v) => JSON.stringify(v ?? null), delay = 0) => new Promise((resolve, reject) => {
+    after(delay).then(() => {
       try {
         resolve(encode(run()));
       } catch (err) {
@@ -169,7 +188,8 @@
           fake.calls.push({ command, args, at: performance.now() });
           const planned = fake.failures[command];
           if (planned && planned.length) return reply(() => fail(planned.shift()));
-          return reply(() => (commands[command] ? commands[command](args) : null));
+          const answer = () => (commands[command] ? commands[command](args) : unknownCommand(command));
+          return reply(answer, undefined, fake.delays[command]);
         },
       },
       quillpadWindow: {

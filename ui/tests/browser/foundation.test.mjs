@@ -29,6 +29,19 @@ export const tests = [
     },
   },
   {
+    name: "the fake core refuses a command it does not know, as the core does",
+    async run(h) {
+      const page = await h.open("", {});
+      const refusal = await page.evaluate(() =>
+        window.webkit.messageHandlers.quillpad.postMessage(JSON.stringify({ command: "get_notes_cmd", args: {} }))
+          .then(() => "answered", (err) => err.message),
+      );
+      assert.equal(refusal, "command get_notes_cmd not found");
+      // The refusal is reported as a page error so that any other test sending it fails.
+      assert.deepEqual(h.errors.splice(0), ["command get_notes_cmd not found"]);
+    },
+  },
+  {
     name: "a newer toast replaces the older and is shown for the full delay",
     async run(h) {
       const page = await h.open("note/n1", {

@@ -202,6 +202,22 @@ export const tests = [
     },
   },
   {
+    name: "each entry of the pointer into the strip asks to unfold once",
+    async run(h) {
+      const page = await openNote(h, { collapsed: true, edge: "left" }, {}, ".note-strip");
+      const expandsAfter = async (step, count) => {
+        await step();
+        await page.waitForFunction((n) => window.__fake.calls.filter((c) => c.command === "expand_note_cmd").length >= n, count, { timeout: 3000 });
+        await sleep(100);
+        assert.equal((await calls(page, "expand_note_cmd")).length, count);
+      };
+      await expandsAfter(() => page.mouse.move(20, 20), 1);
+      await expandsAfter(() => page.mouse.move(30, 40), 1);
+      await page.$eval(".note-strip", (strip) => strip.dispatchEvent(new MouseEvent("mouseleave")));
+      await expandsAfter(() => page.mouse.move(20, 20), 2);
+    },
+  },
+  {
     name: "a pointer back over the unfolded note within 500 ms keeps it unfolded",
     async run(h) {
       const page = await openNote(h, { collapsed: false, edge: "left" });

@@ -26,6 +26,17 @@ export const tests = [
     },
   },
   {
+    name: "drop-down lists draw their arrow, clear of the chosen text",
+    async run(h) {
+      const page = await openSettings(h);
+      const looks = await page.$$eval("select", (lists) => lists.map((list) => {
+        const style = getComputedStyle(list);
+        return [style.backgroundImage.startsWith('url("data:image/svg+xml'), style.backgroundRepeat, style.paddingRight];
+      }));
+      assert.deepEqual(looks, [[true, "no-repeat", "30px"], [true, "no-repeat", "30px"]]);
+    },
+  },
+  {
     name: "choosing 禁用 as hotkey and saving stores an empty hotkey, other members unchanged",
     async run(h) {
       const page = await openSettings(h);
@@ -112,4 +123,76 @@ export const tests = [
       assert.deepEqual((await calls(page, "vault_unlock_cmd"))[0].args, { password: "pw12" });
     },
   },
+  {
+    name: "unsaved fields keep their text across tab switches and nothing is sent",
+    async run(h) {
+      const page = await openSettings(h, { vault: { hasPassword: true, unlocked: false, password: "pw12" } });
+      const fields = [
+        { tab: "通用", field: 'input[placeholder="旧主密码"]', text: "old-typed" },
+        { tab: "通用", field: 'input[placeholder="新主密码"]', text: "new-typed" },
+        { tab: "通用", field: "input[type=number]", text: "2" },
+        { tab: "多端同步", field: "input[type=number]", text: "4" },
+        { tab: "分组", field: 'input[placeholder="新分组名称"]', text: "草稿" },
+      ];
+      for (const { tab: name, field, text } of fields) {
+        await tab(page, name);
+        await page.fill(field, text);
+      }
+      for (const { tab: name, field, text } of fields) {
+        await tab(page, "关于");
+        await tab(page, name);
+        assert.equal(await page.inputValue(field), text, `${name} ${field}`);
+      }
+      const sent = (await calls(page)).map((c) => c.command).filter((c) => /save|vault_set|vault_unlock|upsert/.test(c));
+      assert.deepEqual(sent, []);
+    },
+  },
+  ...[
+    { name: "多端同步", command: "sync_now_cmd", idle: "立即同步", busy: "同步中…" },
+    { name: "企业下发", command: "templates_pull_cmd", idle: "同步模板", busy: "拉取中…" },
+  ].map(({ name, command, idle, busy }) => ({
+    name: `a running ${command} keeps its button disabled across tab switches`,
+    async run(h) {
+      const page = await openSettings(h, { delays: { [command]: 1500 } });
+      await tab(page, name);
+      await page.click(`button:text-is("${idle}")`);
+      await tab(page, "关于");
+      await tab(page, name);
+      const button = page.locator(`button:text-is("${busy}")`);
+      assert.equal(await button.isDisabled(), true);
+      await page.locator(`button:text-is("${idle}")`).waitFor();
+      assert.equal(await page.locator(`button:text-is("${idle}")`).isEnabled(), true);
+      assert.equal((await calls(page, command)).length, 1);
+    },
+  })),
+  ...[
+    { name: "通用", text: "33", save: "保存通用设置", error: "新便签默认字号须为 11 到 32 之间的整数" },
+    { name: "通用", text: "12.5", save: "保存通用设置", error: "新便签默认字号须为 11 到 32 之间的整数" },
+    { name: "多端同步", text: "0", save: "保存同步配置", error: "拉取轮询间隔须为 1 到 60 之间的整数" },
+    { name: "多端同步", text: "", save: "保存同步配置", error: "拉取轮询间隔须为 1 到 60 之间的整数" },
+  ].map(({ name, text, save, error }) => ({
+    name: `${name}: the number ${JSON.stringify(text)} is refused in Chinese before anything is sent`,
+    async run(h) {
+      const page = await openSettings(h);
+      await tab(page, name);
+      await page.fill("input[type=number]", text);
+      await page.click(`text=${save}`);
+      assert.equal(await toastText(page), error);
+      assert.deepEqual((await calls(page)).filter((c) => c.command.startsWith("save_")), []);
+    },
+  })),
+  ...[
+    { name: "通用", text: "32", save: "保存通用设置", command: "save_general_config_cmd", member: ["general", "defaultFontSize"] },
+    { name: "多端同步", text: "60", save: "保存同步配置", command: "save_sync_config_cmd", member: ["sync", "intervalSec"] },
+  ].map(({ name, text, save, command, member: [section, key] }) => ({
+    name: `${name}: a whole number in range is stored as a number`,
+    async run(h) {
+      const page = await openSettings(h);
+      await tab(page, name);
+      await page.fill("input[type=number]", text);
+      await page.click(`text=${save}`);
+      await page.waitForSelector(".toast.ok");
+      assert.equal((await calls(page, command))[0].args[section][key], Number(text));
+    },
+  })),
 ];

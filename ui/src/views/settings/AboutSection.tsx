@@ -1,10 +1,10 @@
 import { openWebAddress } from "../../bridge/window";
-import type { SettingsModel } from "./model";
+import type { SettingsProps } from "./model";
 
 export const WEB_SITE = "https://tacklo.example.com/quillpad";
 
-export function AboutSection({ model }: { model: SettingsModel }) {
-  const { info } = model.data;
+export function AboutSection({ state }: SettingsProps) {
+  const { info } = state;
   const open = (event: MouseEvent) => {
     event.preventDefault();
     openWebAddress(WEB_SITE).catch(() => undefined);

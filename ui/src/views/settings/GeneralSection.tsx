@@ -1,16 +1,15 @@
-import { api } from "../../bridge/commands";
 import { PALETTE } from "../../palette";
 import type { GeneralConfig } from "../../types";
-import { checkedFrom, numberFrom, textFrom } from "./fields";
-import type { SettingsModel } from "./model";
+import { checkedFrom, textFrom } from "./fields";
+import type { SettingsProps } from "./model";
+import { NUMBER_FIELDS } from "./store";
 import { VaultBlock } from "./VaultBlock";
 
 export const HOTKEY_CHOICES = ["Ctrl+Alt+N", "Alt+N", "Ctrl+Shift+N", "Ctrl+Alt+S", ""];
 
-export function GeneralSection({ model, general }: { model: SettingsModel; general: GeneralConfig }) {
-  const edit = (change: Partial<GeneralConfig>) => model.edit("general", change);
-  const devicePlaceholder = model.data.sync?.deviceName || "默认取主机名";
-  const save = () => model.attempt(() => api.saveGeneralConfig(general), "已保存");
+export function GeneralSection({ state, store, general }: SettingsProps & { general: GeneralConfig }) {
+  const edit = (change: Partial<GeneralConfig>) => store.editConfig("general", change);
+  const devicePlaceholder = state.sync?.deviceName || "默认取主机名";
   return (
     <section>
       <h2 class="section-heading">通用</h2>
@@ -34,8 +33,9 @@ export function GeneralSection({ model, general }: { model: SettingsModel; gener
         </label>
         <label class="form-row">
           {" 新便签默认字号 "}
-          <input type="number" class="input w90" min="11" max="32" value={general.defaultFontSize}
-            onInput={(e) => edit({ defaultFontSize: numberFrom(e, general.defaultFontSize) })} />
+          <input type="number" class="input w90" min={NUMBER_FIELDS.defaultFontSize.min} max={NUMBER_FIELDS.defaultFontSize.max} step="1"
+            value={state.drafts.defaultFontSize}
+            onInput={(e) => store.editDraft("defaultFontSize", textFrom(e))} />
         </label>
         <label class="form-row">
           {" 新便签默认置顶 "}
@@ -47,9 +47,9 @@ export function GeneralSection({ model, general }: { model: SettingsModel; gener
           <input type="text" class="input w180" placeholder={devicePlaceholder} value={general.deviceName}
             onInput={(e) => edit({ deviceName: textFrom(e) })} />
         </label>
-        <VaultBlock model={model} />
+        <VaultBlock state={state} store={store} />
         <div class="form-actions">
-          <button type="button" class="btn primary" onClick={() => void save()}>保存通用设置</button>
+          <button type="button" class="btn primary" onClick={() => void store.saveGeneral()}>保存通用设置</button>
         </div>
       </div>
     </section>

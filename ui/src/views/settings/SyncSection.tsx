@@ -1,31 +1,12 @@
-import { useState } from "preact/hooks";
-import { api } from "../../bridge/commands";
 import type { SyncConfig } from "../../types";
-import { checkedFrom, numberFrom, textFrom } from "./fields";
-import type { SettingsModel } from "./model";
+import { checkedFrom, textFrom } from "./fields";
+import type { SettingsProps } from "./model";
+import { NUMBER_FIELDS } from "./store";
 
 const SAMPLE_SYNC_DIR = "\\\\192.168.1.20\\share\\quillpad";
 
-export function syncDoneText([applied, conflicts]: [number, number]): string {
-  const base = `同步完成：应用 ${applied} 条`;
-  return conflicts !== 0 ? `${base}，产生冲突副本 ${conflicts} 条` : base;
-}
-
-export function SyncSection({ model, sync }: { model: SettingsModel; sync: SyncConfig }) {
-  const [syncing, setSyncing] = useState(false);
-  const edit = (change: Partial<SyncConfig>) => model.edit("sync", change);
-  const save = () => model.attempt(async () => {
-    await api.saveSyncConfig(sync);
-    await model.refreshSync();
-  }, "同步配置已保存");
-  const syncNow = async () => {
-    setSyncing(true);
-    await model.attempt(async () => {
-      model.toast(syncDoneText(await api.syncNow()), "ok");
-      await model.reloadAll();
-    });
-    setSyncing(false);
-  };
+export function SyncSection({ state, store, sync }: SettingsProps & { sync: SyncConfig }) {
+  const edit = (change: Partial<SyncConfig>) => store.editConfig("sync", change);
   return (
     <section>
       <h2 class="section-heading tight">多端同步</h2>
@@ -40,23 +21,24 @@ export function SyncSection({ model, sync }: { model: SettingsModel; sync: SyncC
         <label class="form-stack">
           {" 同步域目录（共享路径） "}
           <input type="text" class="input" value={sync.dir} placeholder={`${SAMPLE_SYNC_DIR} 或本地测试目录`}
-            onFocus={() => model.toast("请直接粘贴同步域目录路径（可为 Nerova 共享目录的 UNC 路径）")}
+            onFocus={() => store.toast("请直接粘贴同步域目录路径（可为 Nerova 共享目录的 UNC 路径）")}
             onInput={(e) => edit({ dir: textFrom(e) })} />
         </label>
         <label class="form-stack">
           {" 拉取轮询间隔（秒） "}
-          <input type="number" class="input w110" min="1" max="60" value={sync.intervalSec}
-            onInput={(e) => edit({ intervalSec: numberFrom(e, sync.intervalSec) })} />
+          <input type="number" class="input w110" min={NUMBER_FIELDS.intervalSec.min} max={NUMBER_FIELDS.intervalSec.max} step="1"
+            value={state.drafts.intervalSec}
+            onInput={(e) => store.editDraft("intervalSec", textFrom(e))} />
         </label>
         <div class="hint">
-          {" 本机设备 ID："}<code class="selectable">{model.data.sync?.deviceId ?? ""}</code>
+          {" 本机设备 ID："}<code class="selectable">{state.sync?.deviceId ?? ""}</code>
           <br />
           {"冲突策略：最后编辑胜 + 保留副本（数据不丢）。 "}
         </div>
         <div class="button-row">
-          <button type="button" class="btn primary" onClick={() => void save()}>保存同步配置</button>
-          <button type="button" class="btn" disabled={syncing} onClick={() => void syncNow()}>
-            {syncing ? "同步中…" : "立即同步"}
+          <button type="button" class="btn primary" onClick={() => void store.saveSync()}>保存同步配置</button>
+          <button type="button" class="btn" disabled={state.syncing} onClick={() => void store.syncNow()}>
+            {state.syncing ? "同步中…" : "立即同步"}
           </button>
         </div>
       </div>

@@ -1,8 +1,6 @@
-import { useState } from "preact/hooks";
-import { api } from "../../bridge/commands";
 import type { TemplatesConfig } from "../../types";
 import { textFrom } from "./fields";
-import type { SettingsModel } from "./model";
+import type { SettingsProps } from "./model";
 
 const TEMPLATE_SAMPLE = `{
   "name": "客服标准话术",
@@ -12,21 +10,7 @@ const TEMPLATE_SAMPLE = `{
   "fontSize": 14
 }`;
 
-export function TemplatesSection({ model, templates }: { model: SettingsModel; templates: TemplatesConfig }) {
-  const [pulling, setPulling] = useState(false);
-  const save = () => model.attempt(async () => {
-    await api.saveTemplatesConfig(templates);
-    await model.refreshTemplates();
-  }, "模板目录已保存");
-  const pull = async () => {
-    setPulling(true);
-    await model.attempt(async () => {
-      const [created, updated] = await api.templatesPull();
-      model.toast(`模板下发完成：新建 ${created} 张，更新 ${updated} 张`, "ok");
-      await model.reloadAll();
-    });
-    setPulling(false);
-  };
+export function TemplatesSection({ state, store, templates }: SettingsProps & { templates: TemplatesConfig }) {
   return (
     <section>
       <h2 class="section-heading tight">统一模板下发</h2>
@@ -38,13 +22,13 @@ export function TemplatesSection({ model, templates }: { model: SettingsModel; t
         <label class="form-stack">
           {" 模板目录 "}
           <input type="text" class="input" value={templates.dir} placeholder={"\\\\server\\share\\templates"}
-            onInput={(e) => model.edit("templates", { dir: textFrom(e) })} />
+            onInput={(e) => store.editConfig("templates", { dir: textFrom(e) })} />
         </label>
-        <div class="hint">当前已下发 {model.data.templates?.pushedCount ?? 0} 张只读便签。</div>
+        <div class="hint">当前已下发 {state.templates?.pushedCount ?? 0} 张只读便签。</div>
         <div class="button-row">
-          <button type="button" class="btn" onClick={() => void save()}>保存目录</button>
-          <button type="button" class="btn primary" disabled={pulling} onClick={() => void pull()}>
-            {pulling ? "拉取中…" : "同步模板"}
+          <button type="button" class="btn" onClick={() => void store.saveTemplates()}>保存目录</button>
+          <button type="button" class="btn primary" disabled={state.pulling} onClick={() => void store.pullTemplates()}>
+            {state.pulling ? "拉取中…" : "同步模板"}
           </button>
         </div>
         <details class="template-sample">

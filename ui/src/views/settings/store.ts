@@ -1,0 +1,243 @@
+// The settings window's state and actions, kept apart from the tab components
+// so that switching tabs loses nothing and tests can drive it without a page.
+import type { api } from "../../bridge/commands";
+import { errorText } from "../../bridge/native";
+import type { ShowToast } from "../../toast";
+import type { AppConfig, AppInfo, Group, SyncStatus, TemplatesStatus, VaultStatus } from "../../types";
+import { wholeNumberIn, type WholeRange } from "./fields";
+
+type Section = "general" | "sync" | "templates";
+
+/** The numbers typed as text until saved, with the range the core accepts. */
+export const NUMBER_FIELDS = {
+  defaultFontSize: { label: "新便签默认字号", min: 11, max: 32 },
+  intervalSec: { label: "拉取轮询间隔", min: 1, max: 60 },
+} as const satisfies Record<string, WholeRange & { label: string }>;
+type NumberField = keyof typeof NUMBER_FIELDS;
+
+/** What the user typed and has not saved; kept until the window closes. */
+export interface Drafts extends Record<NumberField, string> {
+  oldPassword: string;
+  newPassword: string;
+  groupName: string;
+}
+
+export interface SettingsState {
+  config: AppConfig | null;
+  vault: VaultStatus | null;
+  sync: SyncStatus | null;
+  templates: TemplatesStatus | null;
+  groups: Group[];
+  info: AppInfo | null;
+  drafts: Drafts;
+  syncing: boolean;
+  pulling: boolean;
+}
+
+export type SettingsCommands = Pick<typeof api,
+  | "appInfo" | "getConfig" | "saveGeneralConfig" | "vaultStatus" | "vaultSetPassword" | "vaultUnlock" | "vaultLock"
+  | "syncStatus" | "syncNow" | "saveSyncConfig" | "templatesStatus" | "templatesPull" | "saveTemplatesConfig"
+  | "listGroups" | "upsertGroup" | "deleteGroup">;
+
+export interface SettingsDeps {
+  api: SettingsCommands;
+  toast: ShowToast;
+  chime(): void;
+  /** Shows the window and gives it the focus. */
+  showWindow(): Promise<unknown>;
+}
+
+export interface SettingsStore {
+  get(): SettingsState;
+  subscribe(listener: () => void): () => void;
+  start(): Promise<void>;
+  editConfig<S extends Section>(section: S, change: Partial<AppConfig[S]>): void;
+  editDraft(name: keyof Drafts, text: string): void;
+  saveGeneral(): Promise<void>;
+  setPassword(): Promise<void>;
+  unlock(): Promise<unknown>;
+  lock(): Promise<unknown>;
+  saveSync(): Promise<void>;
+  syncNow(): Promise<void>;
+  saveTemplates(): Promise<void>;
+  pullTemplates(): Promise<void>;
+  addGroup(): Promise<void>;
+  /** `answer` is what the rename prompt returned, null when it was cancelled. */
+  renameGroup(group: Group, answer: string | null): Promise<void>;
+  deleteGroup(group: Group): Promise<unknown>;
+  toast: ShowToast;
+}
+
+const INITIAL: SettingsState = {
+  config: null, vault: null, sync: null, templates: null, groups: [], info: null,
+  drafts: { oldPassword: "", newPassword: "", groupName: "", defaultFontSize: "", intervalSec: "" },
+  syncing: false, pulling: false,
+};
+
+export function syncDoneText([applied, conflicts]: [number, number]): string {
+  const base = `同步完成：应用 ${applied} 条`;
+  return conflicts !== 0 ? `${base}，产生冲突副本 ${conflicts} 条` : base;
+}
+
+function numberFieldError(name: NumberField): string {
+  const { label, min, max } = NUMBER_FIELDS[name];
+  return `${label}须为 ${min} 到 ${max} 之间的整数`;
+}
+
+export function createSettingsStore({ api, toast, chime, showWindow }: SettingsDeps): SettingsStore {
+  let state = INITIAL;
+  const listeners = new Set<() => void>();
+  const put = (change: Partial<SettingsState>) => {
+    state = { ...state, ...change };
+    listeners.forEach((listener) => listener());
+  };
+  const putDrafts = (change: Partial<Drafts>) => put({ drafts: { ...state.drafts, ...change } });
+  const editConfig = <S extends Section>(section: S, change: Partial<AppConfig[S]>) => {
+    if (!state.config) return;
+    put({ config: { ...state.config, [section]: { ...state.config[section], ...change } } });
+  };
+  const takeConfig = (config: AppConfig) => put({
+    config,
+    drafts: {
+      ...state.drafts,
+      defaultFontSize: String(config.general.defaultFontSize),
+      intervalSec: String(config.sync.intervalSec),
+    },
+  });
+
+  const refreshVault = async () => put({ vault: await api.vaultStatus() });
+  const refreshSync = async () => put({ sync: await api.syncStatus() });
+  const refreshTemplates = async () => put({ templates: await api.templatesStatus() });
+  const refreshGroups = async () => put({ groups: await api.listGroups() });
+  const reloadAll = async () => {
+    takeConfig(await api.getConfig());
+    await refreshVault();
+    await refreshSync();
+    await refreshTemplates();
+    await refreshGroups();
+  };
+
+  /** Runs an action; reports its failure as an error toast, its success as an ok toast when given. */
+  const attempt = async (action: () => Promise<unknown>, okText?: string) => {
+    try {
+      await action();
+    } catch (err) {
+      toast(errorText(err));
+      return false;
+    }
+    if (okText) toast(okText, "ok");
+    return true;
+  };
+  // A sync or a pull runs once at a time; its flag outlives the tab that started it.
+  const exclusively = async (flag: "syncing" | "pulling", action: () => Promise<unknown>) => {
+    if (state[flag]) return;
+    put({ [flag]: true });
+    await attempt(action);
+    put({ [flag]: false });
+  };
+  /** The typed number when it is a whole number in range; otherwise says so and answers null. */
+  const typedNumber = (name: NumberField): number | null => {
+    const value = wholeNumberIn(state.drafts[name], NUMBER_FIELDS[name]);
+    if (value === null) toast(numberFieldError(name));
+    return value;
+  };
+  const sectionWithNumber = <S extends "general" | "sync">(section: S, name: NumberField): AppConfig[S] | null => {
+    const value = typedNumber(name);
+    if (!state.config || value === null) return null;
+    return { ...state.config[section], [name]: value };
+  };
+
+  return {
+    get: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    async start() {
+      await attempt(async () => {
+        put({ info: await api.appInfo() });
+        await reloadAll();
+        await showWindow();
+      });
+    },
+    editConfig,
+    editDraft: (name, text) => putDrafts({ [name]: text }),
+    async saveGeneral() {
+      const general = sectionWithNumber("general", "defaultFontSize");
+      if (!general) return;
+      await attempt(async () => {
+        await api.saveGeneralConfig(general);
+        editConfig("general", general);
+      }, "已保存");
+    },
+    async setPassword() {
+      const hasPassword = state.vault?.hasPassword ?? false;
+      const { oldPassword, newPassword } = state.drafts;
+      const ok = await attempt(async () => {
+        await api.vaultSetPassword(hasPassword && oldPassword !== "" ? oldPassword : null, newPassword);
+        await refreshVault();
+      });
+      if (!ok) return;
+      putDrafts({ oldPassword: "", newPassword: "" });
+      chime();
+      toast("主密码已设置，加密功能已解锁", "ok");
+    },
+    unlock: () => attempt(async () => {
+      await api.vaultUnlock(state.drafts.newPassword);
+      await refreshVault();
+      putDrafts({ newPassword: "" });
+    }, "主密码已解锁"),
+    lock: () => attempt(async () => {
+      await api.vaultLock();
+      await refreshVault();
+    }, "已锁定"),
+    async saveSync() {
+      const sync = sectionWithNumber("sync", "intervalSec");
+      if (!sync) return;
+      await attempt(async () => {
+        await api.saveSyncConfig(sync);
+        editConfig("sync", sync);
+        await refreshSync();
+      }, "同步配置已保存");
+    },
+    syncNow: () => exclusively("syncing", async () => {
+      toast(syncDoneText(await api.syncNow()), "ok");
+      await reloadAll();
+    }),
+    async saveTemplates() {
+      const templates = state.config?.templates;
+      if (!templates) return;
+      await attempt(async () => {
+        await api.saveTemplatesConfig(templates);
+        await refreshTemplates();
+      }, "模板目录已保存");
+    },
+    pullTemplates: () => exclusively("pulling", async () => {
+      const [created, updated] = await api.templatesPull();
+      toast(`模板下发完成：新建 ${created} 张，更新 ${updated} 张`, "ok");
+      await reloadAll();
+    }),
+    async addGroup() {
+      const name = state.drafts.groupName.trim();
+      if (!name) return;
+      await attempt(async () => {
+        await api.upsertGroup({ id: "", name, color: null, sort: state.groups.length });
+        putDrafts({ groupName: "" });
+        await refreshGroups();
+      }, "分组已添加");
+    },
+    async renameGroup(group, answer) {
+      const name = answer?.trim();
+      if (!name || name === group.name) return;
+      await attempt(async () => {
+        await api.upsertGroup({ ...group, name });
+        await refreshGroups();
+      });
+    },
+    deleteGroup: (group) => attempt(async () => {
+      await api.deleteGroup(group.id);
+      await refreshGroups();
+    }, "分组已删除（便签保留为无分组）"),
+    toast,
+  };
+}
