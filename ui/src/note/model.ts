@@ -75,12 +75,24 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
+  const pointerInside = useRef(false);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
   const actions = useMemo<NoteController>(() => {
+    const scheduleRefold = () => {
+      clearTimeout(refoldTimer.current);
+      refoldTimer.current = setTimeout(() => {
+        refoldTimer.current = undefined;
+        api.recollapseNote(id).catch(ignore);
+      }, REFOLD_DELAY_MS);
+    };
     const takeNote = (received: Note) => {
+      const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
+      // Unfolded to a place the pointer is not over (it left the strip
+      // first, or the note opens a few pixels away): no leave will come.
+      if (unfolded && !pointerInside.current) scheduleRefold();
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -205,27 +217,26 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       },
       expand,
       pointerEnteredStrip() {
+        pointerInside.current = true;
         clearTimeout(refoldTimer.current);
         refoldTimer.current = undefined;
         expand();
       },
       pointerEnteredView() {
+        pointerInside.current = true;
         // Back over the note before the delay ran out: it stays unfolded.
         if (noteRef.current?.collapsed) return;
         clearTimeout(refoldTimer.current);
         refoldTimer.current = undefined;
       },
       pointerLeftView(buttons = 0) {
-        const current = noteRef.current;
-        if (!current || current.collapsed || !current.edge) return;
         // A leave with the primary button held is the window manager taking
         // the pointer for a drag, not the user moving away from the note.
         if (buttons & 1) return;
-        clearTimeout(refoldTimer.current);
-        refoldTimer.current = setTimeout(() => {
-          refoldTimer.current = undefined;
-          api.recollapseNote(id).catch(ignore);
-        }, REFOLD_DELAY_MS);
+        pointerInside.current = false;
+        const current = noteRef.current;
+        if (!current || current.collapsed || !current.edge) return;
+        scheduleRefold();
       },
       toast,
       async start(isAlive) {
