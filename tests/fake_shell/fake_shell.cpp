@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 namespace quillpad::testing {
 
@@ -69,6 +70,13 @@ void FakeShell::create_window(const platform::WindowOptions& o) {
     w.height = o.height;
     windows[o.label] = w;
     note("create " + o.label);
+}
+
+bool FakeShell::create_window_if_missing(const platform::WindowOptions& o) {
+    std::lock_guard lock(mutex);
+    if (windows.count(o.label)) return false;
+    create_window(o);
+    return true;
 }
 
 bool FakeShell::has_window(const std::string& label) {
@@ -166,10 +174,15 @@ platform::PhysicalSize FakeShell::outer_size(const std::string& label) {
 }
 
 std::optional<platform::MonitorInfo> FakeShell::current_monitor(const std::string& label) {
-    std::lock_guard lock(mutex);
-    const auto& w = existing(label);
-    if (w.monitor < 0 || w.monitor >= static_cast<int>(monitors.size())) return std::nullopt;
-    return monitors[w.monitor];
+    std::optional<platform::MonitorInfo> answer;
+    {
+        std::lock_guard lock(mutex);
+        const auto& w = existing(label);
+        if (w.monitor >= 0 && w.monitor < static_cast<int>(monitors.size()))
+            answer = monitors[w.monitor];
+    }
+    if (auto interleaved = std::exchange(after_monitor_query, nullptr)) interleaved();
+    return answer;
 }
 
 std::optional<platform::MonitorInfo> FakeShell::primary_monitor() {
