@@ -23,7 +23,7 @@ void apply_size_hints(ShellWindow& w) {
 
 void show_window(ShellWindow& w) {
     if (w.stored_position) {
-        note_own_request(w);
+        expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
     }
     gtk_widget_show(GTK_WIDGET(w.window));
@@ -50,25 +50,27 @@ void set_window_size(ShellWindow& w, int width, int height) {
     apply_size_hints(w);
     w.requested_size = WindowPoint{width, height};
     w.size_retries = 0;
-    note_own_request(w);
+    expect_size(w, width, height);
     gtk_window_resize(w.window, width, height);
     // The window manager may shift a shrunk strip to keep it on screen.
-    if (w.min_size_dropped && w.stored_position)
+    if (w.min_size_dropped && w.stored_position) {
+        expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
+    }
 }
 
 void set_window_position(ShellWindow& w, int x, int y) {
     w.stored_position = WindowPoint{x, y};
     w.requested_position = WindowPoint{x, y};
     w.position_retries = 0;
-    note_own_request(w);
+    expect_position(w, {x, y});
     gtk_window_move(w.window, x, y);
 }
 
 void set_window_resizable(ShellWindow& w, bool resizable) {
     w.resizable = resizable;
     if (resizable) w.min_size_dropped = false;
-    note_own_request(w);  // new hints can make the window manager resize it
+    expect_answer(w);  // new hints can make the window manager resize it
     apply_size_hints(w);
 }
 
