@@ -104,16 +104,28 @@ gboolean restore_view_size(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+GdkDevice* pointer_of(GdkWindow* gdk_window) {
+    return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
+}
+
 bool primary_button_down(ShellWindow& w) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!gdk_window) return false;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
     GdkModifierType mask{};
-    gdk_window_get_device_position(gdk_window, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+    gdk_window_get_device_position(gdk_window, pointer_of(gdk_window), nullptr, nullptr, &mask);
     return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
 }  // namespace
+
+bool pointer_inside(ShellWindow& w) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!gdk_window || !gtk_widget_get_visible(GTK_WIDGET(w.window))) return false;
+    // Asks the X server, which knows where the window is now; the window's
+    // own idea of its size may still be waiting for the window manager.
+    GdkWindow* under = gdk_device_get_window_at_position(pointer_of(gdk_window), nullptr, nullptr);
+    return under && gdk_window_get_toplevel(under) == gdk_window;
+}
 
 void refresh_surface(ShellWindow& w) {
     GtkWidget* view = GTK_WIDGET(w.view);

@@ -75,24 +75,29 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
-  const pointerInside = useRef(false);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
   const actions = useMemo<NoteController>(() => {
+    // The view does not always see the pointer come or go (it left the strip
+    // before the note unfolded, or the note unfolded under it), so the shell
+    // says where it is when the delay runs out.
+    const foldUnlessPointerOver = async () => {
+      if (await win.pointerInside().catch(() => false)) return;
+      api.recollapseNote(id).catch(ignore);
+    };
     const scheduleRefold = () => {
       clearTimeout(refoldTimer.current);
       refoldTimer.current = setTimeout(() => {
         refoldTimer.current = undefined;
-        api.recollapseNote(id).catch(ignore);
+        void foldUnlessPointerOver();
       }, REFOLD_DELAY_MS);
     };
     const takeNote = (received: Note) => {
       const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
-      // Unfolded to a place the pointer is not over (it left the strip
-      // first, or the note opens a few pixels away): no leave will come.
-      if (unfolded && !pointerInside.current) scheduleRefold();
+      // Unfolded where the pointer may not be: no leave would ever come.
+      if (unfolded) scheduleRefold();
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -217,13 +222,11 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       },
       expand,
       pointerEnteredStrip() {
-        pointerInside.current = true;
         clearTimeout(refoldTimer.current);
         refoldTimer.current = undefined;
         expand();
       },
       pointerEnteredView() {
-        pointerInside.current = true;
         // Back over the note before the delay ran out: it stays unfolded.
         if (noteRef.current?.collapsed) return;
         clearTimeout(refoldTimer.current);
@@ -233,7 +236,6 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         // A leave with the primary button held is the window manager taking
         // the pointer for a drag, not the user moving away from the note.
         if (buttons & 1) return;
-        pointerInside.current = false;
         const current = noteRef.current;
         if (!current || current.collapsed || !current.edge) return;
         scheduleRefold();
