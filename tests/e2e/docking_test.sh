@@ -56,11 +56,12 @@ expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not docked lef
 
 # Pointed at and left at once, away from where the note unfolds: no pointer
 # leave reaches the unfolded note, and it folds again by itself.
+folded_more_than() { (($(log_count "folding note-") > $1)); }
 folds=$(log_count "folding note-")
 xdotool mousemove 3 300
 sleep 0.05
 xdotool mousemove 3 700
-wait_until 10 test "$(log_count "folding note-")" -gt "${folds}" || fail "not folded again: $(note_row)"
+wait_until 10 folded_more_than "${folds}" || fail "not folded again: $(note_row)"
 expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not folded again"
 
 hover_strip 3 300 100 300
