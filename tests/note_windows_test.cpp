@@ -89,7 +89,8 @@ TEST_F(Windows, OpenNoteRefusesMissingAndDeletedNotes) {
 
 TEST_F(Windows, ConcurrentOpensOfOneNoteCreateItsWindowOnce) {
     constexpr int kOpeners = 4;
-    for (int round = 0; round < 200; ++round) {
+    app.shell.lookup_delay = milliseconds(2);
+    for (int round = 0; round < 50; ++round) {
         app.shell.destroy(label);
         std::latch start(kOpeners);
         std::vector<platform::CommandReply> replies(kOpeners);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 namespace quillpad::testing {
@@ -80,8 +81,13 @@ bool FakeShell::create_window_if_missing(const platform::WindowOptions& o) {
 }
 
 bool FakeShell::has_window(const std::string& label) {
-    std::lock_guard lock(mutex);
-    return windows.count(label) > 0;
+    bool found = false;
+    {
+        std::lock_guard lock(mutex);
+        found = windows.count(label) > 0;
+    }
+    std::this_thread::sleep_for(lookup_delay);
+    return found;
 }
 
 std::vector<std::string> FakeShell::window_labels() {

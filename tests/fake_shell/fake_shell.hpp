@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the desktop: records every request and simulates windows,
 // monitors, scale factors and window events.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -50,6 +51,9 @@ public:
     // Runs once, right after the next monitor query of a window has been
     // answered: another thread's work landing in the middle of the caller's.
     std::function<void()> after_monitor_query;
+    // How long the answer to a window lookup takes to come back (from the
+    // main loop, in the real shell): widens the gap between looking and acting.
+    std::chrono::milliseconds lookup_delay{0};
 
     FakeWindow& window(const std::string& label);
     std::vector<EmittedEvent> events_named(const std::string& name);
