@@ -39,11 +39,9 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
     return o;
 }
 
-void ensure_note_window(app::AppContext& ctx, const notes::Note& note) {
-    const auto options = note_window_options(note);
+bool ensure_note_window(app::AppContext& ctx, const notes::Note& note) {
     try {
-        if (ctx.shell.has_window(options.label)) return;
-        ctx.shell.create_window(options);
+        return ctx.shell.create_window_if_missing(note_window_options(note));
     } catch (const std::exception& e) {
         throw commands::AppError::window(std::string("创建便签窗口失败: ") + e.what());
     }

@@ -32,11 +32,8 @@ Json open_note_cmd(app::AppContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     const auto note = notes::require_note(ctx, id);
     if (note.deleted) throw AppError::other("便签已删除");
+    if (ensure_note_window(ctx, note)) return nullptr;  // shown once its page is ready
     const auto label = note_label(id);
-    if (!window_exists(ctx.shell, label)) {
-        ensure_note_window(ctx, note);
-        return nullptr;
-    }
     drop_failure([&] { ctx.shell.show(label); });
     drop_failure([&] { ctx.shell.unminimize(label); });
     drop_failure([&] { ctx.shell.set_focus(label); });
@@ -56,12 +53,11 @@ void show_all_notes(app::AppContext& ctx) {
     drop_failure([&] { live = notes::list_live_notes(**ctx.state->db.lock()); });
     for (const auto& note : live) {
         const auto label = note_label(note.id);
-        if (window_exists(ctx.shell, label)) {
-            drop_failure([&] { ctx.shell.show(label); });
-            drop_failure([&] { ctx.shell.unminimize(label); });
-        } else {
-            drop_failure([&] { ensure_note_window(ctx, note); });
-        }
+        bool created = false;
+        drop_failure([&] { created = ensure_note_window(ctx, note); });
+        if (created) continue;
+        drop_failure([&] { ctx.shell.show(label); });
+        drop_failure([&] { ctx.shell.unminimize(label); });
     }
 }
 
