@@ -49,7 +49,7 @@ std::optional<AppConfig> try_parse(const std::optional<std::string>& text) {
 
 bool is_missing(const fs::path& path) {
     std::error_code ec;
-    return !fs::exists(fs::symlink_status(path, ec)) && !ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
 }
 
 AppConfig choose_config(const fs::path& data_dir) {
