@@ -101,6 +101,19 @@ TEST(CommandCall, MissingArgumentsBecomeAnEmptyObject) {
     EXPECT_EQ(seen_args, nlohmann::json::object());
 }
 
+TEST(CommandCall, RefusesDuplicateKeysBeforeTheHandlerRuns) {
+    bool called = false;
+    const CommandHandler handler = [&](const std::string&, const nlohmann::json&) {
+        called = true;
+        return CommandReply::success(nullptr);
+    };
+    const CommandReply reply = run_command_call(
+        handler, R"({"command":"patch_note_meta_cmd","args":{"id":"a","patch":{"pinned":true,"pinned":false}}})");
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "invalid args for command `patch_note_meta_cmd`: duplicate field `pinned`");
+}
+
 TEST(PageAddress, JoinsTheAppOriginAndTheRelativeAddress) {
     EXPECT_EQ(page_address("index.html#note/abc"), "app://quillpad/index.html#note/abc");
     EXPECT_TRUE(is_app_address("app://quillpad/index.html#settings"));
