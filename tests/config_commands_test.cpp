@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
+#include <thread>
 
+#include "config/config_file.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
@@ -73,4 +76,28 @@ TEST(ConfigCommands, SyncAndTemplateSectionsAndAppInfo) {
     EXPECT_FALSE(info["portable"]);
     EXPECT_EQ(info["version"], "1.0.0");
     EXPECT_EQ(info["configDir"], app.dir.string());
+}
+
+TEST(ConfigCommands, ConcurrentSavesOfDifferentSectionsBothSurvive) {
+    TestApp app;
+    constexpr int kRounds = 40;
+    std::latch start(2);
+    const auto save_many = [&](const char* command, const char* section, const char* prefix) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+            app.ok(command, {{section, {{"dir", prefix + std::to_string(i)}}}});
+    };
+    std::thread sync([&] { save_many("save_sync_config_cmd", "sync", "/s"); });
+    std::thread templates([&] { save_many("save_templates_config_cmd", "templates", "/t"); });
+    sync.join();
+    templates.join();
+
+    const std::string last_sync = "/s" + std::to_string(kRounds - 1);
+    const std::string last_templates = "/t" + std::to_string(kRounds - 1);
+    const auto memory = app.ok("get_config_cmd");
+    EXPECT_EQ(memory["sync"]["dir"], last_sync);
+    EXPECT_EQ(memory["templates"]["dir"], last_templates);
+    const auto file = config::load_config(app.dir);
+    EXPECT_EQ(file.sync.dir, last_sync);
+    EXPECT_EQ(file.templates.dir, last_templates);
 }

@@ -199,7 +199,9 @@ struct LoadCase {
 class ConfigLoad : public ConfigFileDir, public ::testing::WithParamInterface<LoadCase> {};
 
 // Every case has a valid backup beside it, so "defaults" proves that the
-// backup was not consulted and "custom" proves that it was.
+// backup was not consulted and "custom" proves that it was. A config.json
+// that is there but blank or unreadable is what a crash mid-save leaves, so
+// the backup stands in for it.
 TEST_P(ConfigLoad, ChoosesConfigurationWithoutWriting) {
     write_bytes(dir_ / "config.json.bak", golden("config_custom.json"));
     if (GetParam().config_file) write_bytes(dir_ / "config.json", *GetParam().config_file);
@@ -213,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigLoad,
     ::testing::Values(
         LoadCase{"Missing", std::nullopt, AppConfig{}},
-        LoadCase{"Empty", "", AppConfig{}},
-        LoadCase{"UnicodeBlanks", " \r\n\t\u3000\u00a0", AppConfig{}},
-        LoadCase{"NotUtf8", "{\"general\":{\"hotkey\":\"\xff\"}}", AppConfig{}},
-        LoadCase{"OverlongUtf8", "{\"general\":{\"hotkey\":\"\xc0\xaf\"}}", AppConfig{}},
-        LoadCase{"EncodedSurrogate", "{\"general\":{\"hotkey\":\"\xed\xa0\x80\"}}", AppConfig{}},
+        LoadCase{"EmptyUsesBackup", "", custom_config()},
+        LoadCase{"UnicodeBlanksUseBackup", " \r\n\t\u3000\u00a0", custom_config()},
+        LoadCase{"NotUtf8UsesBackup", "{\"general\":{\"hotkey\":\"\xff\"}}", custom_config()},
+        LoadCase{"OverlongUtf8UsesBackup", "{\"general\":{\"hotkey\":\"\xc0\xaf\"}}", custom_config()},
+        LoadCase{"EncodedSurrogateUsesBackup", "{\"general\":{\"hotkey\":\"\xed\xa0\x80\"}}", custom_config()},
         LoadCase{"EmptyObject", "{}", AppConfig{}},
         LoadCase{"VersionZeroBecomesOne", R"({"version":0,"general":{"hotkey":"Alt+Q"}})", with_hotkey(1, "Alt+Q")},
         LoadCase{"CorruptUsesBackup", "{\"version\":", custom_config()},
@@ -260,6 +262,33 @@ TEST_F(ConfigFileDir, SaveAfterLoadDropsUnknownKeysAndBacksUpOldBytes) {
 
     EXPECT_EQ(read_bytes(dir_ / "config.json"), golden("config_default.json"));
     EXPECT_EQ(read_bytes(dir_ / "config.json.bak"), old_text);
+}
+
+TEST_F(ConfigFileDir, SaveInterruptedBeforeTheRenameLeavesTheOldFileIntact) {
+    write_bytes(dir_ / "config.json", golden("config_custom.json"));
+    std::vector<fs::perms> temp_modes;
+    const auto failing_rename = [&](const fs::path& from, const fs::path&) {
+        // Where a crash would strike: the new text is on disk, not yet in place.
+        temp_modes.push_back(fs::status(from).permissions());
+        throw std::system_error(EIO, std::generic_category(), "rename");
+    };
+
+    EXPECT_THROW(save_config(dir_, AppConfig{}, failing_rename), std::system_error);
+
+    EXPECT_EQ(snapshot(dir_), (std::map<fs::path, std::string>{
+                                  {dir_ / "config.json", golden("config_custom.json")}}));
+    EXPECT_EQ(temp_modes, std::vector<fs::perms>(2, fs::perms::owner_read | fs::perms::owner_write));
+    EXPECT_EQ(load_config(dir_), custom_config());
+}
+
+TEST_F(ConfigFileDir, SaveOverABlankFileKeepsTheBackup) {
+    write_bytes(dir_ / "config.json", " \n");
+    write_bytes(dir_ / "config.json.bak", golden("config_custom.json"));
+
+    save_config(dir_, AppConfig{});
+
+    EXPECT_EQ(read_bytes(dir_ / "config.json"), golden("config_default.json"));
+    EXPECT_EQ(read_bytes(dir_ / "config.json.bak"), golden("config_custom.json"));
 }
 
 TEST_F(ConfigFileDir, SaveFailureCarriesTheSystemError) {

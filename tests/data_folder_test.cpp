@@ -52,6 +52,7 @@ TEST_F(DataFolderExe, PortableNeedsARegularMarkerFile) {
 TEST_F(DataFolderExe, PortableDataFolderIsCreatedBesideTheExecutable) {
     EXPECT_EQ(resolve_data_folder(dir_), dir_ / "data");
     EXPECT_TRUE(fs::is_directory(dir_ / "data"));
+    EXPECT_EQ(fs::status(dir_ / "data").permissions(), fs::perms::owner_all);
     EXPECT_EQ(portable_webview_dir(dir_), dir_ / "data" / "webview");
     EXPECT_TRUE(fs::is_directory(dir_ / "data" / "webview"));
 }
@@ -92,6 +93,7 @@ TEST_F(DataFolderExe, InstalledFolderIsCreatedUnderXdgConfigHome) {
     const ScopedEnv xdg("XDG_CONFIG_HOME", dir_.c_str());
     EXPECT_EQ(resolve_data_folder(std::nullopt), dir_ / "com.vexmora.quillpad");
     EXPECT_TRUE(fs::is_directory(dir_ / "com.vexmora.quillpad"));
+    EXPECT_EQ(fs::status(dir_ / "com.vexmora.quillpad").permissions(), fs::perms::owner_all);
 }
 
 TEST(DataFolderUnresolvable, StopsWithFatalMessage) {

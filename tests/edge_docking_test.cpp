@@ -177,3 +177,25 @@ TEST_F(Docking, SecondMonitorAndScaledMonitorUseTheirOwnGeometry) {
     EXPECT_EQ(n["edge"], "right");
     EXPECT_DOUBLE_EQ(n["x"].get<double>(), 2000 - 8);
 }
+
+TEST_F(Docking, ANoteDeletedWhileItFoldsStaysUnfoldedAndFree) {
+    drop_at(10, 400);
+    app.ok("expand_note_cmd", {{"id", id}});
+    app.shell.after_monitor_query = [&] { app.ok("delete_note_cmd", {{"id", id}}); };
+    app.ok("recollapse_note_cmd", {{"id", id}});
+    const auto n = stored();
+    EXPECT_TRUE(n["deleted"]);
+    EXPECT_FALSE(n["collapsed"]);
+    EXPECT_TRUE(n["edge"].is_null());
+}
+
+TEST_F(Docking, ANoteFoldedWhileItsUndockingIsCheckedKeepsItsEdge) {
+    drop_at(10, 400);
+    app.ok("expand_note_cmd", {{"id", id}});
+    // The page folds the note again while its drop in the middle is checked.
+    app.shell.after_monitor_query = [&] { app.ok("recollapse_note_cmd", {{"id", id}}); };
+    drop_at(800, 400);
+    const auto n = stored();
+    EXPECT_TRUE(n["collapsed"]);
+    EXPECT_EQ(n["edge"], "left");
+}

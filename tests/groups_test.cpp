@@ -76,3 +76,37 @@ TEST(Groups, AssignSetsAndClearsTheGroupLikeAPatch) {
     EXPECT_EQ(app.error("assign_note_group_cmd", {{"id", id}, {"groupId", "g"}}),
               "企业下发便签为只读，不能修改");
 }
+
+struct SortCase {
+    const char* name;
+    const char* sort_text;  // as the page's JSON would carry it
+    bool accepted;
+    friend void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GroupSortRange : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(GroupSortRange, StoresSigned64BitSortsAndRefusesTheRest) {
+    TestApp app;
+    const auto& c = GetParam();
+    const Json args = Json::parse(std::string(R"({"group":{"id":"g","name":"G","sort":)") +
+                                  c.sort_text + "}}");
+    if (c.accepted) {
+        app.ok("upsert_group_cmd", args);
+        EXPECT_EQ(app.ok("list_groups_cmd")[0]["sort"].dump(), c.sort_text);
+    } else {
+        EXPECT_EQ(app.error("upsert_group_cmd", args),
+                  "invalid args `group` for command `upsert_group_cmd`: "
+                  "member `sort` must be a signed 64-bit integer");
+        EXPECT_TRUE(app.ok("list_groups_cmd").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, GroupSortRange,
+    ::testing::Values(SortCase{"Int64Max", "9223372036854775807", true},
+                      SortCase{"Int64Min", "-9223372036854775808", true},
+                      SortCase{"OneAboveInt64Max", "9223372036854775808", false},
+                      SortCase{"Uint64Max", "18446744073709551615", false},
+                      SortCase{"OneBelowInt64Min", "-9223372036854775809", false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,8 +1,11 @@
 // The note database: opening, row mapping, JSON form, fingerprints, ids.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
 #include <regex>
 #include <set>
+#include <stdexcept>
 
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
@@ -39,9 +42,9 @@ TEST_F(DbFixture, ReopeningKeepsRowsAndSchemaScriptIsIdempotent) {
     db = notes::open_database(dir / "quillpad.db");
     ASSERT_TRUE(notes::get_note(*db, "a"));
     EXPECT_EQ(notes::list_live_notes(*db).size(), 1u);
-    auto& stmt = db->prepare("PRAGMA journal_mode");
-    ASSERT_TRUE(stmt.step());
-    EXPECT_EQ(stmt.text(0), "wal");
+    auto stmt = db->prepare("PRAGMA journal_mode");
+    ASSERT_TRUE(stmt->step());
+    EXPECT_EQ(stmt->text(0), "wal");
 }
 
 TEST_F(DbFixture, FullRecordRoundTripsThroughInsertAndSave) {
@@ -148,4 +151,40 @@ TEST_F(DbFixture, KeyValueHelpers) {
     notes::kv_set(*db, "device_id", "one");
     notes::kv_set(*db, "device_id", "two");
     EXPECT_EQ(notes::kv_get(*db, "device_id"), "two");
+}
+
+namespace {
+// A statement that is mid-run holds a read snapshot, which keeps the
+// write-ahead log from being checkpointed.
+bool any_statement_running(notes::Database& db) {
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db.handle(), nullptr); s; s = sqlite3_next_stmt(db.handle(), s))
+        if (sqlite3_stmt_busy(s)) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(DbFixture, ReadersThatStopEarlyOrThrowLeaveNoStatementRunning) {
+    notes::insert_note(*db, sample("a"));
+    notes::insert_note(*db, sample("b"));
+    notes::kv_set(*db, "device_id", "one");
+    struct Case {
+        const char* name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"kv_get returns with its row", [&] { EXPECT_EQ(notes::kv_get(*db, "device_id"), "one"); }},
+        {"a reader returns after the first row",
+         [&] { EXPECT_TRUE(db->prepare("SELECT id FROM notes")->step()); }},
+        {"a reader throws mid-loop", [&] {
+             try {
+                 auto rows = db->prepare(notes::sql::kSelectAll);
+                 while (rows->step()) throw std::runtime_error("stop");
+             } catch (const std::runtime_error&) {
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        c.read();
+        EXPECT_FALSE(any_statement_running(*db)) << c.name;
+    }
 }

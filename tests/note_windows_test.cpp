@@ -1,6 +1,9 @@
 // Note windows: attributes, commands, events and the rectangle sweeper.
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "notes/repository.hpp"
 #include "test_app.hpp"
 #include "windows/note_windows.hpp"
@@ -82,6 +85,25 @@ TEST_F(Windows, OpenNoteRefusesMissingAndDeletedNotes) {
     EXPECT_TRUE(app.shell.window(label).visible);
     app.exec("UPDATE notes SET deleted=1");
     EXPECT_EQ(app.error("open_note_cmd", {{"id", id}}), "便签已删除");
+}
+
+TEST_F(Windows, ConcurrentOpensOfOneNoteCreateItsWindowOnce) {
+    constexpr int kOpeners = 4;
+    app.shell.lookup_delay = milliseconds(2);
+    for (int round = 0; round < 50; ++round) {
+        app.shell.destroy(label);
+        std::latch start(kOpeners);
+        std::vector<platform::CommandReply> replies(kOpeners);
+        std::vector<std::thread> openers;
+        for (auto& reply : replies)
+            openers.emplace_back([&] {
+                start.arrive_and_wait();
+                reply = app.shell.call("open_note_cmd", {{"id", id}});
+            });
+        for (auto& opener : openers) opener.join();
+        for (const auto& reply : replies) ASSERT_TRUE(reply.ok) << reply.error;
+        ASSERT_TRUE(app.shell.has_window(label));
+    }
 }
 
 TEST_F(Windows, HideAllTouchesNoteWindowsOnlyAndShowAllRecreates) {

@@ -52,9 +52,9 @@ TEST(Startup, WelcomeNoteRuleAcrossRestarts) {
                                                   [](int) {}});
         second.start();
         auto db = second.ctx().state->db.lock();
-        auto& stmt = (*db)->prepare("SELECT COUNT(*) FROM notes WHERE deleted=0");
-        ASSERT_TRUE(stmt.step());
-        EXPECT_EQ(stmt.integer(0), static_cast<int64_t>(c.live_after)) << c.name;
+        auto stmt = (*db)->prepare("SELECT COUNT(*) FROM notes WHERE deleted=0");
+        ASSERT_TRUE(stmt->step());
+        EXPECT_EQ(stmt->integer(0), static_cast<int64_t>(c.live_after)) << c.name;
     }
 }
 

@@ -8,11 +8,13 @@
 #include "app/hotkey.hpp"
 #include "config/config_commands.hpp"
 #include "config/config_file.hpp"
+#include "logging/escapes.hpp"
 #include "logging/logging.hpp"
 #include "notes/groups.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "platform/posix/data_folder.hpp"
+#include "platform/posix/private_files.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
 #include "windows/rect_sweeper.hpp"
@@ -41,6 +43,17 @@ void register_app_commands(commands::CommandTable& table, platform::Shell& shell
                }});
 }
 
+// SQLite gives the -wal and -shm files the mode of the database file, so a
+// private database file keeps all three private.
+void make_database_private(const std::filesystem::path& file) {
+    try {
+        platform::make_private_file(file);
+    } catch (const std::system_error&) {
+        // The open that follows reports what is wrong with the file.
+    }
+    for (const char* suffix : {"-wal", "-shm"}) platform::tighten_if_present(file.string() + suffix);
+}
+
 // Linux keeps 15 characters of a thread's name; longer names are cut
 // rather than refused.
 void set_thread_name(const std::string& name) {
@@ -53,7 +66,7 @@ void spawn_named(const char* name, std::function<void()> body) {
     try {
         std::thread worker([name, body = std::move(body)] {
             set_thread_name(name);
-            body();
+            logging::log_what_escapes("app", name, body);
         });
         worker.detach();
     } catch (const std::system_error&) {
@@ -79,6 +92,7 @@ void Application::flush_log() {
 
 void Application::startup() {
     const auto dir = options_.data_dir();
+    make_data_folder(dir);
     if (options_.init_logging)
         log_guard_ = std::make_unique<logging::LoggingGuard>(logging::init_logging(dir));
     logging::logger("app")->info("Tacklo Quillpad {} 启动，数据目录 {}", QUILLPAD_VERSION, dir.string());
@@ -96,13 +110,22 @@ void Application::startup() {
     register_hotkey(*ctx_);
 }
 
+void Application::make_data_folder(const std::filesystem::path& dir) {
+    try {
+        platform::make_private_folder(dir);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("无法创建数据目录: " + e.code().message());
+    }
+    // Files written before they were private, or by an older build.
+    for (const char* name : {config::kConfigFileName, config::kBackupFileName})
+        platform::tighten_if_present(dir / name);
+}
+
 void Application::open_state(const std::filesystem::path& dir) {
     auto configuration = config::load_config(dir);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) throw std::runtime_error("无法创建数据目录: " + ec.message());
     std::unique_ptr<notes::Database> db;
     try {
+        make_database_private(dir / "quillpad.db");
         db = notes::open_database(dir / "quillpad.db");
     } catch (const notes::DbError& e) {
         throw std::runtime_error(std::string("数据库错误: ") + e.what());

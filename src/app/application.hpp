@@ -41,6 +41,7 @@ public:
     void flush_log();
 
 private:
+    void make_data_folder(const std::filesystem::path& dir);
     void open_state(const std::filesystem::path& dir);
     void register_commands();
     void restore_note_windows();

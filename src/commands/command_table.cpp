@@ -23,10 +23,7 @@ const char* type_name(ArgType type) {
 bool has_type(const nlohmann::json& value, ArgType type) {
     switch (type) {
         case ArgType::String: return value.is_string();
-        case ArgType::Integer:
-            return value.is_number_integer() &&
-                   !(value.is_number_unsigned() &&
-                     value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()));
+        case ArgType::Integer: return is_int64(value);
         case ArgType::Number: return value.is_number();
         case ArgType::Boolean: return value.is_boolean();
         case ArgType::Object: return value.is_object();
@@ -61,6 +58,12 @@ std::string check_argument(const std::string& command, const ArgSpec& spec,
 }
 
 }  // namespace
+
+bool is_int64(const nlohmann::json& value) {
+    return value.is_number_integer() &&
+           !(value.is_number_unsigned() &&
+             value.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max()));
+}
 
 void CommandTable::add(CommandSpec spec) {
     auto name = spec.name;

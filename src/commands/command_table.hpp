@@ -61,6 +61,10 @@ private:
     std::map<std::string, CommandSpec> commands_;
 };
 
+// An integer that fits signed 64 bits (nlohmann keeps larger ones unsigned;
+// reading them as int64_t would wrap).
+bool is_int64(const nlohmann::json& value);
+
 // Readers of argument values, for handlers (the table has checked the types).
 std::string arg_string(const nlohmann::json& args, const std::string& key);
 std::optional<std::string> arg_optional_string(const nlohmann::json& args, const std::string& key);

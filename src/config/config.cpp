@@ -1,8 +1,8 @@
 #include "config/config.hpp"
 
 #include <limits>
-#include <set>
-#include <vector>
+
+#include "text/strict_json.hpp"
 
 namespace quillpad::config {
 namespace {
@@ -118,32 +118,6 @@ TemplatesConfig read_templates(const json& value, std::string path) {
 
 }  // namespace
 
-nlohmann::json parse_json_rejecting_duplicates(std::string_view text) {
-    // One set of seen keys per open object; arrays push nothing because
-    // their elements are not keyed.
-    std::vector<std::set<std::string>> open_objects;
-    std::string duplicate;
-    auto watch_keys = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start) {
-            open_objects.emplace_back();
-        } else if (event == json::parse_event_t::object_end) {
-            open_objects.pop_back();
-        } else if (event == json::parse_event_t::key && !open_objects.empty()) {
-            const auto& key = parsed.get_ref<const std::string&>();
-            if (!open_objects.back().insert(key).second && duplicate.empty()) duplicate = key;
-        }
-        return true;
-    };
-    json result;
-    try {
-        result = json::parse(text.begin(), text.end(), watch_keys);
-    } catch (const json::exception& e) {
-        throw ConfigParseError(e.what());
-    }
-    if (!duplicate.empty()) throw ConfigParseError("duplicate field `" + duplicate + "`");
-    return result;
-}
-
 AppConfig parse_app_config(const nlohmann::json& value) {
     AppConfig config;
     const ObjectReader r(value, "");
@@ -155,7 +129,11 @@ AppConfig parse_app_config(const nlohmann::json& value) {
 }
 
 AppConfig parse_config(std::string_view text) {
-    return parse_app_config(parse_json_rejecting_duplicates(text));
+    try {
+        return parse_app_config(text::parse_json_rejecting_duplicates(text));
+    } catch (const text::JsonSyntaxError& e) {
+        throw ConfigParseError(e.what());
+    }
 }
 
 GeneralConfig parse_general(const nlohmann::json& value) { return read_general(value, "general"); }

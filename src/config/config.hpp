@@ -52,12 +52,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses JSON text, refusing a key that occurs twice in one object (nlohmann
-// would silently keep the last one). Throws ConfigParseError.
-nlohmann::json parse_json_rejecting_duplicates(std::string_view text);
-
-// Reading rules: every member optional (defaults), unknown members skipped,
-// wrong JSON types, negative, fractional or out-of-range integers refused.
+// Reading rules: every member optional (defaults), unknown members skipped;
+// a key twice in one object, wrong JSON types, negative, fractional or
+// out-of-range integers refused.
 AppConfig parse_config(std::string_view text);
 AppConfig parse_app_config(const nlohmann::json& value);
 GeneralConfig parse_general(const nlohmann::json& value);

@@ -1,5 +1,6 @@
 #include "config/config_commands.hpp"
 
+#include <functional>
 #include <system_error>
 
 #include "commands/app_error.hpp"
@@ -24,44 +25,43 @@ auto read_section(const nlohmann::json& value, Parse parse) {
     }
 }
 
-// Writes `next` to config.json and only then makes it the live configuration.
-void store(ConfigContext& ctx, const AppConfig& next) {
+// Read, change, write and replace under one hold of the config lock, so two
+// saves from two windows each keep the other's section. Returns the
+// configuration as it was before.
+AppConfig update_config(ConfigContext& ctx, const std::function<void(AppConfig&)>& change) {
+    auto live = ctx.config.lock();
+    const AppConfig before = *live;
+    AppConfig next = before;
+    change(next);
     try {
         save_config(ctx.data_dir(), next);
     } catch (const std::system_error& e) {
         throw AppError::io(e.code());
     }
-    *ctx.config.lock() = next;
+    *live = next;
+    return before;
 }
 
 AppConfig current(ConfigContext& ctx) { return *ctx.config.lock(); }
 
 Json save_general_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const GeneralConfig general = read_section(args.at("general"), parse_general);
-    AppConfig next = current(ctx);
-    const bool hotkey_changed = next.general.hotkey != general.hotkey;
-    const bool autostart_changed = next.general.auto_start != general.auto_start;
-    next.general = general;
-    store(ctx, next);
-    if (hotkey_changed) ctx.events.hotkey_changed();
-    if (autostart_changed) ctx.events.autostart_changed(general.auto_start);
+    const AppConfig before = update_config(ctx, [&](AppConfig& c) { c.general = general; });
+    if (before.general.hotkey != general.hotkey) ctx.events.hotkey_changed();
+    if (before.general.auto_start != general.auto_start) ctx.events.autostart_changed(general.auto_start);
     ctx.events.general_saved();
     return nullptr;
 }
 
 Json save_templates_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const TemplatesConfig templates = read_section(args.at("templates"), parse_templates);
-    AppConfig next = current(ctx);
-    next.templates.dir = templates.dir;
-    store(ctx, next);
+    update_config(ctx, [&](AppConfig& c) { c.templates.dir = templates.dir; });
     return nullptr;
 }
 
 Json save_sync_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const SyncConfig sync = read_section(args.at("sync"), parse_sync);
-    AppConfig next = current(ctx);
-    next.sync = sync;
-    store(ctx, next);
+    update_config(ctx, [&](AppConfig& c) { c.sync = sync; });
     ctx.events.sync_saved();
     return nullptr;
 }

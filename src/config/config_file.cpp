@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -17,57 +16,62 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void throw_errno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-// The whole file as UTF-8 text; nothing when it cannot be read or is not UTF-8.
-std::optional<std::string> read_utf8_file(const fs::path& path) {
+// The whole file; nothing when it cannot be read.
+std::optional<std::string> read_file(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string text;
+    std::string bytes;
     char buffer[8192];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
-    if (n < 0 || !text::is_valid_utf8(text)) return std::nullopt;
-    return text;
+    if (n < 0) return std::nullopt;
+    return bytes;
 }
 
-void write_whole_file(const fs::path& path, const std::string& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw_errno("open " + path.string());
-    for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            throw_errno("write " + path.string());
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) throw_errno("close " + path.string());
+// Text worth parsing: readable, UTF-8 and not blank. A crash during an
+// older, in-place save could leave config.json blank.
+std::optional<std::string> read_config_text(const fs::path& path) {
+    auto bytes = read_file(path);
+    if (!bytes || !text::is_valid_utf8(*bytes) || text::trim(*bytes).empty()) return std::nullopt;
+    return bytes;
 }
 
-std::optional<AppConfig> try_parse(const std::string& text) {
+std::optional<AppConfig> try_parse(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
     try {
-        return parse_config(text);
+        return parse_config(*text);
     } catch (const ConfigParseError&) {
         return std::nullopt;
     }
 }
 
+bool is_missing(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::not_found;
+}
+
 AppConfig choose_config(const fs::path& data_dir) {
-    const auto content = read_utf8_file(data_dir / kConfigFileName);
-    if (!content || text::trim(*content).empty()) return AppConfig{};
-    if (auto parsed = try_parse(*content)) return *parsed;
-    if (const auto backup = read_utf8_file(data_dir / kBackupFileName)) {
-        if (auto parsed = try_parse(*backup)) return *parsed;
-    }
-    logging::logger("config")->warn("config.json 解析失败，使用默认配置");
+    const fs::path file = data_dir / kConfigFileName;
+    if (is_missing(file)) return AppConfig{};
+    const auto content = read_config_text(file);
+    if (auto parsed = try_parse(content)) return *parsed;
+    if (auto backup = try_parse(read_config_text(data_dir / kBackupFileName))) return *backup;
+    // A blank or unreadable file is not a broken one: no warning for it.
+    if (content) logging::logger("config")->warn("config.json 解析失败，使用默认配置");
     return AppConfig{};
+}
+
+// The backup holds the bytes config.json had before this save, but never
+// blank ones: those would replace the one good copy left.
+void back_up(const fs::path& data_dir, const platform::RenameStep& rename) {
+    const auto old = read_file(data_dir / kConfigFileName);
+    if (!old || text::trim(*old).empty()) return;
+    try {
+        platform::replace_file(data_dir / kBackupFileName, *old, rename);
+    } catch (const std::system_error&) {
+        // A missing backup does not stop the save.
+    }
 }
 
 }  // namespace
@@ -78,15 +82,11 @@ AppConfig load_config(const std::filesystem::path& data_dir) {
     return config;
 }
 
-void save_config(const std::filesystem::path& data_dir, const AppConfig& config) {
-    std::error_code ec;
-    fs::create_directories(data_dir, ec);
-    if (ec) throw std::system_error(ec, "create " + data_dir.string());
-    const fs::path target = data_dir / kConfigFileName;
-    if (fs::exists(target, ec)) {
-        fs::copy_file(target, data_dir / kBackupFileName, fs::copy_options::overwrite_existing, ec);
-    }
-    write_whole_file(target, serialize_config_file(config));
+void save_config(const std::filesystem::path& data_dir, const AppConfig& config,
+                 const platform::RenameStep& rename) {
+    platform::make_private_folder(data_dir);
+    back_up(data_dir, rename);
+    platform::replace_file(data_dir / kConfigFileName, serialize_config_file(config), rename);
 }
 
 }  // namespace quillpad::config

@@ -2,11 +2,18 @@
 
 #include <pthread.h>
 
+#include "logging/escapes.hpp"
+
 namespace quillpad::logging {
 
 BoundedAsyncSink::BoundedAsyncSink(std::shared_ptr<spdlog::sinks::sink> target, std::size_t capacity)
     : target_(std::move(target)), capacity_(capacity) {
-    writer_ = std::thread([this] { write_queued_lines(); });
+    // A failure that escapes the loop is logged (into this same queue) and the
+    // loop starts again, so the queue never stops draining.
+    writer_ = std::thread([this] {
+        while (!log_what_escapes("logging", "日志写入线程", [this] { write_queued_lines(); })) {
+        }
+    });
     pthread_setname_np(writer_.native_handle(), "log-writer");
 }
 

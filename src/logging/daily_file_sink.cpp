@@ -1,6 +1,7 @@
 #include "logging/daily_file_sink.hpp"
 
 #include "logging/line_format.hpp"
+#include "platform/posix/private_files.hpp"
 
 namespace quillpad::logging {
 
@@ -14,7 +15,13 @@ std::string UtcDailyFileSink::file_name_for(std::chrono::system_clock::time_poin
 }
 
 void UtcDailyFileSink::open_for(std::chrono::system_clock::time_point time) {
-    file_.open((dir_ / file_name_for(time)).string(), false);
+    const auto path = dir_ / file_name_for(time);
+    try {
+        platform::make_private_file(path);
+    } catch (const std::system_error&) {
+        // spdlog's open below reports the failure.
+    }
+    file_.open(path.string(), false);
     open_date_ = utc_date(time);
 }
 

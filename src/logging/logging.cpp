@@ -12,6 +12,7 @@
 #include "logging/bounded_async_sink.hpp"
 #include "logging/daily_file_sink.hpp"
 #include "logging/level_filter.hpp"
+#include "platform/posix/private_files.hpp"
 
 namespace quillpad::logging {
 namespace {
@@ -81,8 +82,11 @@ DirectLine LoggingGuard::direct_line(std::string_view module, spdlog::level::lev
 
 LoggingGuard init_logging(const std::filesystem::path& data_dir) {
     const auto logs_dir = data_dir / "logs";
-    std::error_code ignored;
-    std::filesystem::create_directories(logs_dir, ignored);
+    try {
+        platform::make_private_folder(logs_dir);
+    } catch (const std::system_error&) {
+        // Opening the file below reports the failure.
+    }
     std::shared_ptr<UtcDailyFileSink> file;
     try {
         file = std::make_shared<UtcDailyFileSink>(logs_dir);

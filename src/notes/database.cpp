@@ -37,7 +37,7 @@ void Database::exec(const std::string& sql) {
     }
 }
 
-Statement& Database::prepare(const std::string& sql) {
+StatementLease Database::prepare(const std::string& sql) {
     auto found = cache_.find(sql);
     if (found == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
@@ -50,10 +50,10 @@ Statement& Database::prepare(const std::string& sql) {
     }
     Statement& statement = *wrappers_.at(found->second);
     statement.reset();
-    return statement;
+    return StatementLease(statement);
 }
 
-void Statement::reset() {
+void Statement::reset() noexcept {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }

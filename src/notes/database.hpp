@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -24,6 +25,7 @@ public:
 };
 
 class Statement;
+class StatementLease;
 
 class Database {
 public:
@@ -35,8 +37,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     void exec(const std::string& sql);
-    // A cached, reset statement ready for binding.
-    Statement& prepare(const std::string& sql);
+    // A cached, reset statement ready for binding, on loan until the lease ends.
+    StatementLease prepare(const std::string& sql);
     sqlite3* handle() { return db_; }
 
 private:
@@ -51,7 +53,7 @@ class Statement {
 public:
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
-    void reset();
+    void reset() noexcept;
     Statement& bind_null(int index);
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, int64_t value);
@@ -78,6 +80,25 @@ private:
     [[noreturn]] void fail() const;
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+};
+
+// Resets its statement when it ends, so a reader that returns after the first
+// row or throws mid-loop does not keep a read snapshot open; an open snapshot
+// stops the write-ahead log from being checkpointed.
+class StatementLease {
+public:
+    explicit StatementLease(Statement& statement) : statement_(&statement) {}
+    ~StatementLease() {
+        if (statement_) statement_->reset();
+    }
+    StatementLease(StatementLease&& other) noexcept : statement_(std::exchange(other.statement_, nullptr)) {}
+    StatementLease& operator=(StatementLease&&) = delete;
+
+    Statement* operator->() const { return statement_; }
+    Statement& operator*() const { return *statement_; }
+
+private:
+    Statement* statement_;
 };
 
 }  // namespace quillpad::notes

@@ -25,7 +25,7 @@ Group parse_group(const nlohmann::json& g) {
     };
     require("id", g.contains("id") && g["id"].is_string(), "a string");
     require("name", g.contains("name") && g["name"].is_string(), "a string");
-    require("sort", g.contains("sort") && g["sort"].is_number_integer(), "an integer");
+    require("sort", g.contains("sort") && commands::is_int64(g["sort"]), "a signed 64-bit integer");
     Group group{g["id"].get<std::string>(), g["name"].get<std::string>(), std::nullopt,
                 g["sort"].get<int64_t>()};
     if (g.contains("color") && !g["color"].is_null()) {
@@ -40,13 +40,13 @@ bool blank(const std::string& name) { return text::trim(name).empty(); }
 Json list_groups_cmd(NoteContext& ctx, const nlohmann::json&) {
     return with_db(ctx, [](Database& db) {
         Json list = Json::array();
-        auto& stmt = db.prepare(sql::kGroupsList);
-        while (stmt.step()) {
+        auto stmt = db.prepare(sql::kGroupsList);
+        while (stmt->step()) {
             Json g;
-            g["id"] = stmt.text(0);
-            g["name"] = stmt.text(1);
-            g["color"] = stmt.kind(2) == Statement::Kind::Null ? Json(nullptr) : Json(stmt.text(2));
-            g["sort"] = stmt.integer(3);
+            g["id"] = stmt->text(0);
+            g["name"] = stmt->text(1);
+            g["color"] = stmt->kind(2) == Statement::Kind::Null ? Json(nullptr) : Json(stmt->text(2));
+            g["sort"] = stmt->integer(3);
             list.push_back(std::move(g));
         }
         return list;
@@ -58,10 +58,10 @@ Json upsert_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     if (blank(group.name)) throw AppError::other("分组名不能为空");
     if (group.id.empty()) group.id = new_note_id();
     with_db(ctx, [&](Database& db) {
-        auto& stmt = db.prepare(sql::kGroupUpsert);
-        stmt.bind(1, std::string_view(group.id)).bind(2, std::string_view(group.name));
-        stmt.bind(3, group.color).bind(4, group.sort);
-        stmt.run();
+        auto stmt = db.prepare(sql::kGroupUpsert);
+        stmt->bind(1, std::string_view(group.id)).bind(2, std::string_view(group.name));
+        stmt->bind(3, group.color).bind(4, group.sort);
+        stmt->run();
     });
     return nullptr;
 }
@@ -69,8 +69,8 @@ Json upsert_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
 Json delete_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     with_db(ctx, [&](Database& db) {
-        db.prepare(sql::kGroupDelete).bind(1, std::string_view(id)).run();
-        db.prepare(sql::kGroupUnassign).bind(1, std::string_view(id)).run();
+        db.prepare(sql::kGroupDelete)->bind(1, std::string_view(id)).run();
+        db.prepare(sql::kGroupUnassign)->bind(1, std::string_view(id)).run();
     });
     ctx.events.groups_changed(id);
     return nullptr;

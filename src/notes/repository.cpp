@@ -31,34 +31,34 @@ std::vector<Note> read_all(Statement& stmt) {
 }  // namespace
 
 std::optional<Note> get_note(Database& db, const std::string& id) {
-    auto& stmt = db.prepare(sql::kSelectById);
-    stmt.bind(1, std::string_view(id));
+    auto stmt = db.prepare(sql::kSelectById);
+    stmt->bind(1, std::string_view(id));
     std::optional<Note> found;
-    while (stmt.step()) found = read_note_row(stmt);
+    while (stmt->step()) found = read_note_row(*stmt);
     return found;
 }
 
-std::vector<Note> list_live_notes(Database& db) { return read_all(db.prepare(sql::kSelectLive)); }
+std::vector<Note> list_live_notes(Database& db) { return read_all(*db.prepare(sql::kSelectLive)); }
 
-std::vector<Note> list_all_notes(Database& db) { return read_all(db.prepare(sql::kSelectAll)); }
+std::vector<Note> list_all_notes(Database& db) { return read_all(*db.prepare(sql::kSelectAll)); }
 
 void insert_note(Database& db, const Note& note) {
-    auto& stmt = db.prepare(sql::kInsert);
-    bind_note_for_insert(stmt, note);
-    stmt.run();
+    auto stmt = db.prepare(sql::kInsert);
+    bind_note_for_insert(*stmt, note);
+    stmt->run();
 }
 
 void save_note(Database& db, const Note& note) {
-    auto& stmt = db.prepare(sql::kUpdate);
-    bind_note_for_update(stmt, note);
-    stmt.run();
+    auto stmt = db.prepare(sql::kUpdate);
+    bind_note_for_update(*stmt, note);
+    stmt->run();
 }
 
 std::optional<std::string> kv_get(Database& db, const std::string& key) {
     try {
-        auto& stmt = db.prepare(sql::kKvGet);
-        stmt.bind(1, std::string_view(key));
-        if (stmt.step() && stmt.kind(0) == Statement::Kind::Text) return stmt.text(0);
+        auto stmt = db.prepare(sql::kKvGet);
+        stmt->bind(1, std::string_view(key));
+        if (stmt->step() && stmt->kind(0) == Statement::Kind::Text) return stmt->text(0);
     } catch (const DbError&) {
     }
     return std::nullopt;
@@ -66,9 +66,9 @@ std::optional<std::string> kv_get(Database& db, const std::string& key) {
 
 void kv_set(Database& db, const std::string& key, const std::string& value) {
     try {
-        auto& stmt = db.prepare(sql::kKvSet);
-        stmt.bind(1, std::string_view(key)).bind(2, std::string_view(value));
-        stmt.run();
+        auto stmt = db.prepare(sql::kKvSet);
+        stmt->bind(1, std::string_view(key)).bind(2, std::string_view(value));
+        stmt->run();
     } catch (const DbError&) {
     }
 }

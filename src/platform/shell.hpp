@@ -100,6 +100,9 @@ public:
 
     // Window requests. Each may be made from any thread; failures throw ShellError.
     virtual void create_window(const WindowOptions& options) = 0;
+    // Looks for the label and creates the window in one step, so two callers
+    // racing for one label never both try to create it. True when it created.
+    virtual bool create_window_if_missing(const WindowOptions& options) = 0;
     virtual bool has_window(const std::string& label) = 0;
     virtual std::vector<std::string> window_labels() = 0;
     virtual void show(const std::string& label) = 0;

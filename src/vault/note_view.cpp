@@ -11,10 +11,10 @@ const std::string kUpdateCipher =
     "UPDATE notes SET cipher=?2, content='', encrypted=?3 WHERE id=?1";
 
 std::optional<std::vector<uint8_t>> read_cipher(notes::Database& db, const std::string& id) {
-    auto& stmt = db.prepare(kSelectCipher);
-    stmt.bind(1, std::string_view(id));
-    if (!stmt.step() || stmt.kind(0) != notes::Statement::Kind::Blob) return std::nullopt;
-    return stmt.blob(0);
+    auto stmt = db.prepare(kSelectCipher);
+    stmt->bind(1, std::string_view(id));
+    if (!stmt->step() || stmt->kind(0) != notes::Statement::Kind::Blob) return std::nullopt;
+    return stmt->blob(0);
 }
 }  // namespace
 
@@ -43,9 +43,9 @@ void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
     const std::optional<Key> key = *key_.lock();
     if (!key) throw commands::AppError::vault("主密码未解锁");
     const auto blob = seal(*key, note.content);
-    auto& stmt = db.prepare(kUpdateCipher);
-    stmt.bind(1, std::string_view(note.id)).bind_blob(2, blob).bind(3, int64_t{1});
-    stmt.run();
+    auto stmt = db.prepare(kUpdateCipher);
+    stmt->bind(1, std::string_view(note.id)).bind_blob(2, blob).bind(3, int64_t{1});
+    stmt->run();
     note.content.clear();
 }
 

@@ -23,9 +23,18 @@ std::optional<notes::Note> read_note(WindowContext& ctx, const std::string& id) 
     }
 }
 
-void save_changed(WindowContext& ctx, const std::string& id,
+// Runs `change` on the stored note and saves it. False when the note is gone
+// or `change` declined it as it is now (another thread changed it since it was
+// read); a failed save is dropped and counts as done.
+bool save_changed(WindowContext& ctx, const std::string& id,
                   const std::function<bool(notes::Note&)>& change) {
-    drop_failure([&] { notes::update_note(ctx.notes, id, change); });
+    bool accepted = true;
+    drop_failure([&] {
+        const auto note =
+            notes::update_note(ctx.notes, id, [&](notes::Note& n) { return accepted = change(n); });
+        if (!note) accepted = false;
+    });
+    return accepted;
 }
 
 LogicalRect monitor_logical(const platform::MonitorInfo& m) {
@@ -89,12 +98,14 @@ void check_edge(WindowContext& ctx, const std::string& id) {
         return;
     }
     if (!note->edge) return;
-    save_changed(ctx, id, [&](notes::Note& n) {
+    // A note folded since it was read keeps its edge: a strip needs one to unfold.
+    const bool undocked = save_changed(ctx, id, [&](notes::Note& n) {
+        if (n.collapsed || n.deleted || !n.edge) return false;
         n.edge.reset();
         n.updated_at = ctx.now();
         return true;
     });
-    ctx.note_changed(id);
+    if (undocked) ctx.note_changed(id);
 }
 
 void collapse(WindowContext& ctx, const std::string& id, const std::string& edge,
@@ -115,7 +126,8 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
         return;
     }
     const LogicalRect strip = strip_rect(edge, window, screen);
-    save_changed(ctx, id, [&](notes::Note& n) {
+    const bool folded = save_changed(ctx, id, [&](notes::Note& n) {
+        if (n.deleted) return false;  // deleted meanwhile: it stays unfolded and free
         if (remembered) {
             n.ox = remembered->x, n.oy = remembered->y, n.ow = remembered->w, n.oh = remembered->h;
         }
@@ -125,6 +137,7 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
         n.updated_at = ctx.now();
         return true;
     });
+    if (!folded) return;
     logging::logger("windows")->debug("folding {} at the {} edge", label, edge);
     drop_failure([&] { ctx.shell.set_size(label, strip.w, strip.h); });
     drop_failure([&] { ctx.shell.set_position(label, strip.x, strip.y); });
@@ -141,12 +154,14 @@ void expand_note(WindowContext& ctx, const std::string& id) {
     if (note->ox && note->oy && note->ow && note->oh)
         target = {*note->ox, *note->oy, std::max(*note->ow, kMinWidth),
                   std::max(*note->oh, kMinHeight)};
-    save_changed(ctx, id, [&](notes::Note& n) {
+    const bool unfolded = save_changed(ctx, id, [&](notes::Note& n) {
+        if (n.deleted) return false;
         n.collapsed = false;
         n.x = target.x, n.y = target.y, n.width = target.w, n.height = target.h;
         n.updated_at = ctx.now();
         return true;
     });
+    if (!unfolded) return;
     drop_failure([&] { ctx.shell.set_resizable(label, true); });
     drop_failure([&] { ctx.shell.set_size(label, target.w, target.h); });
     drop_failure([&] { ctx.shell.set_position(label, target.x, target.y); });

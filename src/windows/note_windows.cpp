@@ -44,11 +44,9 @@ void WindowContext::note_changed(const std::string& id) {
     platform::publish(shell, "note://changed", id);
 }
 
-void ensure_note_window(WindowContext& ctx, const notes::Note& note) {
-    const auto options = note_window_options(note);
+bool ensure_note_window(WindowContext& ctx, const notes::Note& note) {
     try {
-        if (ctx.shell.has_window(options.label)) return;
-        ctx.shell.create_window(options);
+        return ctx.shell.create_window_if_missing(note_window_options(note));
     } catch (const std::exception& e) {
         throw commands::AppError::window(std::string("创建便签窗口失败: ") + e.what());
     }

@@ -21,9 +21,9 @@ std::optional<std::string> note_id_of(const std::string& label);
 
 platform::WindowOptions note_window_options(const notes::Note& note);
 
-// Creates the note's window hidden unless it exists. Throws the Window
-// AppError "创建便签窗口失败: ..." when the shell refuses.
-void ensure_note_window(WindowContext& ctx, const notes::Note& note);
+// Creates the note's window hidden unless it exists; true when it created
+// it. Throws the Window AppError "创建便签窗口失败: ..." when the shell refuses.
+bool ensure_note_window(WindowContext& ctx, const notes::Note& note);
 
 // Requests on an existing note window; every failure is dropped.
 void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "logging/escapes.hpp"
 #include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "windows/edge_docking.hpp"
@@ -81,11 +82,18 @@ void sweep_settled_rects(WindowContext& ctx, std::chrono::steady_clock::time_poi
     }
 }
 
-void run_rect_sweeper(WindowContext& ctx) {
-    for (;;) {
-        std::this_thread::sleep_for(kSweepInterval);
-        sweep_settled_rects(ctx, std::chrono::steady_clock::now());
+void run_sweep_loop(std::chrono::milliseconds interval, const std::function<bool()>& step) {
+    for (bool going = true; going;) {
+        std::this_thread::sleep_for(interval);
+        logging::log_what_escapes("windows", "矩形保存", [&] { going = step(); });
     }
+}
+
+void run_rect_sweeper(WindowContext& ctx) {
+    run_sweep_loop(kSweepInterval, [&ctx] {
+        sweep_settled_rects(ctx, std::chrono::steady_clock::now());
+        return true;
+    });
 }
 
 }  // namespace quillpad::windows

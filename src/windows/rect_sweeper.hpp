@@ -2,6 +2,7 @@
 // Window events of note windows, and the sweeper that stores a window's
 // rectangle once the user has stopped moving or resizing it.
 #include <chrono>
+#include <functional>
 
 #include "platform/shell.hpp"
 
@@ -22,7 +23,11 @@ void record_window_rect(WindowContext& ctx, const std::string& label, bool moved
 // One pass: stores every settled rectangle and runs the edge check after moves.
 void sweep_settled_rects(WindowContext& ctx, std::chrono::steady_clock::time_point now);
 
+// Runs `step` every `interval` until it returns false. A step that throws is
+// logged and the loop goes on, so one bad pass cannot stop the saving.
+void run_sweep_loop(std::chrono::milliseconds interval, const std::function<bool()>& step);
+
 // Runs forever on its own thread.
-[[noreturn]] void run_rect_sweeper(WindowContext& ctx);
+void run_rect_sweeper(WindowContext& ctx);
 
 }  // namespace quillpad::windows

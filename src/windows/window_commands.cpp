@@ -33,11 +33,8 @@ Json open_note_cmd(WindowContext& ctx, const nlohmann::json& args) {
     const auto id = commands::arg_string(args, "id");
     const auto note = notes::require_note(ctx.notes, id);
     if (note.deleted) throw AppError::other("便签已删除");
+    if (ensure_note_window(ctx, note)) return nullptr;  // shown once its page is ready
     const auto label = note_label(id);
-    if (!window_exists(ctx.shell, label)) {
-        ensure_note_window(ctx, note);
-        return nullptr;
-    }
     drop_failure([&] { ctx.shell.show(label); });
     drop_failure([&] { ctx.shell.unminimize(label); });
     drop_failure([&] { ctx.shell.set_focus(label); });
@@ -57,12 +54,11 @@ void show_all_notes(WindowContext& ctx) {
     drop_failure([&] { live = notes::list_live_notes(**ctx.notes.db.lock()); });
     for (const auto& note : live) {
         const auto label = note_label(note.id);
-        if (window_exists(ctx.shell, label)) {
-            drop_failure([&] { ctx.shell.show(label); });
-            drop_failure([&] { ctx.shell.unminimize(label); });
-        } else {
-            drop_failure([&] { ensure_note_window(ctx, note); });
-        }
+        bool created = false;
+        drop_failure([&] { created = ensure_note_window(ctx, note); });
+        if (created) continue;
+        drop_failure([&] { ctx.shell.show(label); });
+        drop_failure([&] { ctx.shell.unminimize(label); });
     }
 }
 

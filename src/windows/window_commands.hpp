@@ -1,8 +1,5 @@
 #pragma once
 
-namespace quillpad::app {
-struct AppContext;
-}
 namespace quillpad::commands {
 class CommandTable;
 }

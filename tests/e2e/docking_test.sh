@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A note dropped at the left screen edge folds into an 8 x 240 strip; the
-# pointer entering the strip unfolds it to the remembered rectangle; dragged
+# pointer entering the strip unfolds it to the remembered rectangle, and a
+# pointer that left before the note unfolded folds it again; dragged
 # to the middle it undocks; closed by the window manager it hides, and
 # showing all notes brings it back where it was. Docked at the right edge it
 # unfolds and stays unfolded.
@@ -23,10 +24,8 @@ return JSON.parse(await call("show_all_notes_cmd", {}));'
 
 start_program
 window=$(wait_for_visible_window 便签)
-geometry_of() { xdotool getwindowgeometry "$1" | tr -d '\n' | sed 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1,\2 \3x\4/'; }
 note_row() { sql "SELECT x, y, width, height, ifnull(edge, '-'), collapsed, ifnull(ox, '-'), ifnull(oy, '-') FROM notes"; }
 row_is() { [[ "$(note_row)" == "$1" ]]; }
-geometry_is() { [[ "$(geometry_of "$1")" == "$2" ]]; }
 [[ "$(geometry_of "${window}")" == "148,148 300x340" ]] || fail "welcome note at $(geometry_of "${window}")"
 sleep 1  # the page has drawn its header
 
@@ -54,6 +53,16 @@ drag() {  # from x y to x y, pressing in a drag region
 
 drag 190 163 50 163  # the note's left side ends 8 px from the screen edge
 expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not docked left"
+
+# Pointed at and left at once, away from where the note unfolds: no pointer
+# leave reaches the unfolded note, and it folds again by itself.
+folded_more_than() { (($(log_count "folding note-") > $1)); }
+folds=$(log_count "folding note-")
+xdotool mousemove 3 300
+sleep 0.05
+xdotool mousemove 3 700
+wait_until 10 folded_more_than "${folds}" || fail "not folded again: $(note_row)"
+expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not folded again"
 
 hover_strip 3 300 100 300
 expect_note "8.0|148.0|300.0|340.0|left|0|8.0|148.0" "8,148 300x340" "not expanded"

@@ -12,10 +12,45 @@
 #include "platform/gtk/embedded_assets.hpp"
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/own_requests.hpp"
 #include "platform/gtk/url_opener.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
+
+TEST(OwnRequests, WindowManagerAnswersAreOursAndEverythingElseIsTheUsers) {
+    const WindowRect screen{0, 0, 1280, 800};
+    const WindowPoint minimum{220, 180};
+    struct Case {
+        const char* what;
+        OwnRequest asked;
+        WindowRect before, now;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"unfold lands", {{{8, 148}}, {{300, 340}}}, {0, 198, 8, 240}, {8, 148, 300, 340}, true},
+        {"unfold, size first", {{{8, 148}}, {{300, 340}}}, {0, 198, 8, 240}, {0, 198, 300, 340}, true},
+        {"new hints enlarge a strip", {}, {0, 198, 8, 240}, {0, 198, 220, 240}, true},
+        {"shrink held at the old minimum", {{{0, 198}}, {{8, 240}}}, {10, 400, 300, 340},
+         {10, 400, 220, 240}, true},
+        {"strip shifted to stay on screen", {{{1272, 398}}, {{8, 240}}}, {1118, 348, 300, 340},
+         {1250, 398, 300, 340}, true},
+        {"narrow strip kept further on screen", {{{1272, 398}}, {{8, 240}}}, {1118, 398, 8, 240},
+         {1250, 398, 8, 240}, true},
+        {"unfold pulled back on screen", {{{1118, 348}}, {{300, 340}}}, {1272, 398, 8, 240},
+         {980, 348, 300, 340}, true},
+        {"user move after an unfold", {{{8, 148}}, {{300, 340}}}, {8, 148, 300, 340},
+         {208, 198, 300, 340}, false},
+        {"user move past the screen edge", {{{148, 148}}, {}}, {148, 148, 300, 340},
+         {-50, 148, 300, 340}, false},
+        {"user resize after a show", {{{148, 148}}, {}}, {148, 148, 300, 340},
+         {148, 148, 400, 420}, false},
+        {"user shrinks to the minimum", {{}, {{300, 340}}}, {148, 148, 260, 200},
+         {148, 148, 220, 180}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(answers_own_request(c.asked, c.before, c.now, screen, minimum), c.ours) << c.what;
+}
 
 TEST(GtkAccelerator, ConvertsModifierNotation) {
     EXPECT_EQ(to_gtk_accelerator("Ctrl+Alt+N"), "<Control><Alt>N");
@@ -64,6 +99,19 @@ TEST(CommandCall, MissingArgumentsBecomeAnEmptyObject) {
     };
     run_command_call(handler, R"({"command":"list_notes_cmd"})");
     EXPECT_EQ(seen_args, nlohmann::json::object());
+}
+
+TEST(CommandCall, RefusesDuplicateKeysBeforeTheHandlerRuns) {
+    bool called = false;
+    const CommandHandler handler = [&](const std::string&, const nlohmann::json&) {
+        called = true;
+        return CommandReply::success(nullptr);
+    };
+    const CommandReply reply = run_command_call(
+        handler, R"({"command":"patch_note_meta_cmd","args":{"id":"a","patch":{"pinned":true,"pinned":false}}})");
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "invalid args for command `patch_note_meta_cmd`: duplicate field `pinned`");
 }
 
 TEST(PageAddress, JoinsTheAppOriginAndTheRelativeAddress) {

@@ -90,6 +90,17 @@ wait_for_visible_window() {
     visible_window "$1"
 }
 
+# "x,y wxh" of a window as the X server has it.
+geometry_of() {
+    xdotool getwindowgeometry "$1" | tr -d '\n' |
+        sed 's/.*Position: \([0-9]*\),\([0-9]*\).*Geometry: \([0-9]*\)x\([0-9]*\).*/\1,\2 \3x\4/'
+}
+
+geometry_is() { [[ "$(geometry_of "$1")" == "$2" ]]; }
+
+# Lines of the program's log that contain a text.
+log_count() { cat "${DATA_DIR}"/logs/quillpad.log.* 2>/dev/null | grep -c -- "$1" || true; }
+
 window_is_active() { [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]; }
 
 # Gives a window the keyboard as a person would: a click into it at x y.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 namespace quillpad::testing {
 
@@ -71,9 +73,21 @@ void FakeShell::create_window(const platform::WindowOptions& o) {
     note("create " + o.label);
 }
 
-bool FakeShell::has_window(const std::string& label) {
+bool FakeShell::create_window_if_missing(const platform::WindowOptions& o) {
     std::lock_guard lock(mutex);
-    return windows.count(label) > 0;
+    if (windows.count(o.label)) return false;
+    create_window(o);
+    return true;
+}
+
+bool FakeShell::has_window(const std::string& label) {
+    bool found = false;
+    {
+        std::lock_guard lock(mutex);
+        found = windows.count(label) > 0;
+    }
+    std::this_thread::sleep_for(lookup_delay);
+    return found;
 }
 
 std::vector<std::string> FakeShell::window_labels() {
@@ -166,10 +180,15 @@ platform::PhysicalSize FakeShell::outer_size(const std::string& label) {
 }
 
 std::optional<platform::MonitorInfo> FakeShell::current_monitor(const std::string& label) {
-    std::lock_guard lock(mutex);
-    const auto& w = existing(label);
-    if (w.monitor < 0 || w.monitor >= static_cast<int>(monitors.size())) return std::nullopt;
-    return monitors[w.monitor];
+    std::optional<platform::MonitorInfo> answer;
+    {
+        std::lock_guard lock(mutex);
+        const auto& w = existing(label);
+        if (w.monitor >= 0 && w.monitor < static_cast<int>(monitors.size()))
+            answer = monitors[w.monitor];
+    }
+    if (auto interleaved = std::exchange(after_monitor_query, nullptr)) interleaved();
+    return answer;
 }
 
 std::optional<platform::MonitorInfo> FakeShell::primary_monitor() {

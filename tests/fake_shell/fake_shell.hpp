@@ -1,6 +1,8 @@
 #pragma once
 // A stand-in for the desktop: records every request and simulates windows,
 // monitors, scale factors and window events.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,6 +48,12 @@ public:
     std::optional<int> exit_code;
     std::string unparsable_hotkey_marker = "Bogus";
     std::string taken_hotkey;
+    // Runs once, right after the next monitor query of a window has been
+    // answered: another thread's work landing in the middle of the caller's.
+    std::function<void()> after_monitor_query;
+    // How long the answer to a window lookup takes to come back (from the
+    // main loop, in the real shell): widens the gap between looking and acting.
+    std::chrono::milliseconds lookup_delay{0};
 
     FakeWindow& window(const std::string& label);
     std::vector<EmittedEvent> events_named(const std::string& name);
@@ -58,6 +66,7 @@ public:
     void set_command_handler(platform::CommandHandler handler) override;
     void set_window_event_handler(platform::WindowEventHandler handler) override;
     void create_window(const platform::WindowOptions& options) override;
+    bool create_window_if_missing(const platform::WindowOptions& options) override;
     bool has_window(const std::string& label) override;
     std::vector<std::string> window_labels() override;
     void show(const std::string& label) override;

@@ -69,6 +69,14 @@ void GtkShell::create_window(const WindowOptions& options) {
     state_->main_thread.call([&] { create_shell_window(*state_, options); });
 }
 
+bool GtkShell::create_window_if_missing(const WindowOptions& options) {
+    return state_->main_thread.call([&] {
+        if (state_->windows.contains(options.label)) return false;
+        create_shell_window(*state_, options);
+        return true;
+    });
+}
+
 bool GtkShell::has_window(const std::string& label) {
     return state_->main_thread.call([&] { return state_->windows.contains(label); });
 }

@@ -26,6 +26,7 @@ public:
     void set_window_event_handler(WindowEventHandler handler) override;
 
     void create_window(const WindowOptions& options) override;
+    bool create_window_if_missing(const WindowOptions& options) override;
     bool has_window(const std::string& label) override;
     std::vector<std::string> window_labels() override;
     void show(const std::string& label) override;

@@ -102,6 +102,7 @@ void destroy_later(ShellState& shell, const std::string& label) {
 void run_window_operation(ShellWindow& w, const std::string& op, const nlohmann::json& value,
                           PendingReply& reply) {
     if (op == "isComposited") return reply.resolve(screen_is_composited() ? "true" : "false");
+    if (op == "pointerInside") return reply.resolve(pointer_inside(w) ? "true" : "false");
     if (op == "show") show_window(w);
     else if (op == "hide") hide_window(w);
     else if (op == "close") gtk_window_close(w.window);

@@ -31,6 +31,14 @@ struct WindowRect {
     int height = 0;
 };
 
+// What the program has asked of a window and the user has not overtaken
+// since; configure events that answer it are not the user's doing (see
+// answers_own_request).
+struct OwnRequest {
+    std::optional<WindowPoint> position;
+    std::optional<WindowPoint> size;  // x = width, y = height
+};
+
 struct ShellWindow {
     ShellState* shell = nullptr;
     std::string label;
@@ -53,27 +61,29 @@ struct ShellWindow {
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
 
-    // The program's last own move: configure events until the deadline
-    // answer it (the window manager may adjust it in several steps).
+    std::optional<OwnRequest> own_request;
+    // The last requests, asked again when the window manager loses them.
     std::optional<WindowPoint> requested_position;
     std::optional<WindowPoint> requested_size;  // x = width, y = height
     int position_retries = 0;
     int size_retries = 0;
-    gint64 own_request_deadline_us = 0;
 };
 
-// Long enough for a busy window manager's answer; a drag the user starts
-// ends the wait at once (see end_own_request).
-inline constexpr gint64 kOwnRequestSettleUs = 1000 * 1000;
-
-inline void note_own_request(ShellWindow& w) {
-    w.own_request_deadline_us = g_get_monotonic_time() + kOwnRequestSettleUs;
+// A request whose answer may change the window's size (new size hints).
+inline OwnRequest& expect_answer(ShellWindow& w) {
+    if (!w.own_request) w.own_request.emplace();
+    return *w.own_request;
 }
 
-inline void end_own_request(ShellWindow& w) { w.own_request_deadline_us = 0; }
-
-inline bool answers_own_request(const ShellWindow& w) {
-    return g_get_monotonic_time() < w.own_request_deadline_us;
+inline void expect_position(ShellWindow& w, WindowPoint position) {
+    expect_answer(w).position = position;
 }
+
+inline void expect_size(ShellWindow& w, int width, int height) {
+    expect_answer(w).size = WindowPoint{width, height};
+}
+
+// What moves or resizes the window from here on is the user's doing.
+inline void end_own_request(ShellWindow& w) { w.own_request.reset(); }
 
 }  // namespace quillpad::platform::gtk

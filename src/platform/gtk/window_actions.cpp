@@ -23,7 +23,7 @@ void apply_size_hints(ShellWindow& w) {
 
 void show_window(ShellWindow& w) {
     if (w.stored_position) {
-        note_own_request(w);
+        expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
     }
     gtk_widget_show(GTK_WIDGET(w.window));
@@ -50,25 +50,27 @@ void set_window_size(ShellWindow& w, int width, int height) {
     apply_size_hints(w);
     w.requested_size = WindowPoint{width, height};
     w.size_retries = 0;
-    note_own_request(w);
+    expect_size(w, width, height);
     gtk_window_resize(w.window, width, height);
     // The window manager may shift a shrunk strip to keep it on screen.
-    if (w.min_size_dropped && w.stored_position)
+    if (w.min_size_dropped && w.stored_position) {
+        expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
+    }
 }
 
 void set_window_position(ShellWindow& w, int x, int y) {
     w.stored_position = WindowPoint{x, y};
     w.requested_position = WindowPoint{x, y};
     w.position_retries = 0;
-    note_own_request(w);
+    expect_position(w, {x, y});
     gtk_window_move(w.window, x, y);
 }
 
 void set_window_resizable(ShellWindow& w, bool resizable) {
     w.resizable = resizable;
     if (resizable) w.min_size_dropped = false;
-    note_own_request(w);  // new hints can make the window manager resize it
+    expect_answer(w);  // new hints can make the window manager resize it
     apply_size_hints(w);
 }
 
@@ -102,16 +104,28 @@ gboolean restore_view_size(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+GdkDevice* pointer_of(GdkWindow* gdk_window) {
+    return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
+}
+
 bool primary_button_down(ShellWindow& w) {
     GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
     if (!gdk_window) return false;
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gdk_window));
     GdkModifierType mask{};
-    gdk_window_get_device_position(gdk_window, gdk_seat_get_pointer(seat), nullptr, nullptr, &mask);
+    gdk_window_get_device_position(gdk_window, pointer_of(gdk_window), nullptr, nullptr, &mask);
     return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
 }  // namespace
+
+bool pointer_inside(ShellWindow& w) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(w.window));
+    if (!gdk_window || !gtk_widget_get_visible(GTK_WIDGET(w.window))) return false;
+    // Asks the X server, which knows where the window is now; the window's
+    // own idea of its size may still be waiting for the window manager.
+    GdkWindow* under = gdk_device_get_window_at_position(pointer_of(gdk_window), nullptr, nullptr);
+    return under && gdk_window_get_toplevel(under) == gdk_window;
+}
 
 void refresh_surface(ShellWindow& w) {
     GtkWidget* view = GTK_WIDGET(w.view);

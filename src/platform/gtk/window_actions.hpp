@@ -23,6 +23,9 @@ int window_scale(ShellWindow& w);
 // it start from a clear surface. A 1 px shrink, undone a moment later.
 void refresh_surface(ShellWindow& w);
 
+// Whether the pointer is over the window (and no other window of ours on top).
+bool pointer_inside(ShellWindow& w);
+
 // Starts a window-manager move with the last button press seen on the view;
 // does nothing when the primary button has already been released.
 void begin_drag(ShellWindow& w);

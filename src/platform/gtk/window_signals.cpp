@@ -1,6 +1,7 @@
 #include "platform/gtk/window_signals.hpp"
 
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/own_requests.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/window_actions.hpp"
@@ -33,7 +34,7 @@ void keep_strip_in_place(ShellWindow& w, const WindowRect& now) {
     if ((now.x == target.x && now.y == target.y) || w.position_retries >= kMaxRequestRetries)
         return;
     ++w.position_retries;
-    note_own_request(w);
+    expect_position(w, target);
     gtk_window_move(w.window, target.x, target.y);
 }
 
@@ -48,8 +49,29 @@ void keep_requested_size(ShellWindow& w, const WindowRect& now) {
     }
     if (w.size_retries >= kMaxRequestRetries) return;
     ++w.size_retries;
-    note_own_request(w);
+    expect_size(w, wanted.x, wanted.y);
     gtk_window_resize(w.window, wanted.x, wanted.y);
+}
+
+// The work area of the monitor under the window's centre.
+WindowRect work_area_around(ShellWindow& w, const WindowRect& window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window));
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, window.x + window.width / 2,
+                                                           window.y + window.height / 2);
+    GdkRectangle area{};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return {area.x, area.y, area.width, area.height};
+}
+
+// The program's own moves and resizes, and the window manager's answers to
+// them, are not the user's doing: an unfolded note pulled back on screen
+// must not count as one dropped at the edge. Told apart by where the window
+// lands, so the user's own moves right after a request still count.
+bool answers_program(ShellWindow& w, const std::optional<WindowRect>& before, const WindowRect& now) {
+    if (!w.own_request) return false;
+    if (!before) return true;  // first placement, where the program put the window
+    return answers_own_request(*w.own_request, *before, now, work_area_around(w, now),
+                               WindowPoint{w.min_width, w.min_height});
 }
 
 gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
@@ -60,14 +82,12 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
     w.last_configure = now;
     const bool moved = !before || before->x != now.x || before->y != now.y;
     const bool resized = !before || before->width != now.width || before->height != now.height;
-    // The program's own moves and resizes, and the window manager's answers
-    // to them, are not the user's doing: an unfolded note pulled back on
-    // screen must not count as one dropped at the edge.
-    if (answers_own_request(w)) {
+    if (answers_program(w, before, now)) {
         if (resized) keep_requested_size(w, now);
         if (moved || resized) keep_strip_in_place(w, now);
         return FALSE;
     }
+    end_own_request(w);
     if (gtk_widget_get_visible(GTK_WIDGET(w.window))) w.stored_position = WindowPoint{now.x, now.y};
     if (moved) report(w, WindowEventKind::Moved);
     if (resized) report(w, WindowEventKind::Resized);

@@ -1,5 +1,7 @@
 #include "platform/posix/data_folder.hpp"
 
+#include "platform/posix/private_files.hpp"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -50,8 +52,11 @@ fs::path resolve_data_folder(const std::optional<fs::path>& portable_dir) {
     const auto dir = portable_dir ? std::optional(portable_data_folder(*portable_dir))
                                   : installed_data_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     if (!dir) throw std::runtime_error("failed to resolve config dir");
-    std::error_code ignored;
-    fs::create_directories(*dir, ignored);
+    try {
+        make_private_folder(*dir);
+    } catch (const std::system_error&) {
+        // Start-up reports a folder it cannot create.
+    }
     return *dir;
 }
 

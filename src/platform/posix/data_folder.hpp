@@ -21,7 +21,8 @@ bool is_portable();
 // application identifier. Nothing when neither variable gives a folder.
 std::optional<std::filesystem::path> installed_data_folder(const char* xdg_config_home, const char* home);
 
-// The data folder for the given mode, created if missing (failure ignored).
+// The data folder for the given mode, created private if missing (failure
+// ignored).
 // Throws std::runtime_error("failed to resolve config dir").
 std::filesystem::path resolve_data_folder(const std::optional<std::filesystem::path>& portable_dir);
 // The same for this process.

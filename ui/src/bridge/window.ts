@@ -4,6 +4,9 @@ function windowOp(op: string, value?: boolean): Promise<unknown> {
   return post("quillpadWindow", value === undefined ? { op } : { op, value });
 }
 
+// The shell answers the text "true" or "false"; tolerate a JSON-quoted or boolean answer too.
+const answersTrue = async (op: string) => String(await windowOp(op)).replace(/"/g, "") === "true";
+
 export const win = {
   show: () => windowOp("show"),
   hide: () => windowOp("hide"),
@@ -13,8 +16,8 @@ export const win = {
   setAlwaysOnTop: (onTop: boolean) => windowOp("setAlwaysOnTop", onTop),
   startDrag: () => windowOp("startDrag"),
   refreshSurface: () => windowOp("refreshSurface"),
-  // The shell answers the text "true" or "false"; tolerate a JSON-quoted or boolean answer too.
-  isComposited: async () => String(await windowOp("isComposited")).replace(/"/g, "") === "true",
+  isComposited: () => answersTrue("isComposited"),
+  pointerInside: () => answersTrue("pointerInside"),
 };
 
 /** Asks the shell to open an http or https address in the default browser. */

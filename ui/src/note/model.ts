@@ -78,9 +78,26 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
   const actions = useMemo<NoteController>(() => {
+    // The view does not always see the pointer come or go (it left the strip
+    // before the note unfolded, or the note unfolded under it), so the shell
+    // says where it is when the delay runs out.
+    const foldUnlessPointerOver = async () => {
+      if (await win.pointerInside().catch(() => false)) return;
+      api.recollapseNote(id).catch(ignore);
+    };
+    const scheduleRefold = () => {
+      clearTimeout(refoldTimer.current);
+      refoldTimer.current = setTimeout(() => {
+        refoldTimer.current = undefined;
+        void foldUnlessPointerOver();
+      }, REFOLD_DELAY_MS);
+    };
     const takeNote = (received: Note) => {
+      const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
+      // Unfolded where the pointer may not be: no leave would ever come.
+      if (unfolded) scheduleRefold();
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -219,16 +236,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         refoldTimer.current = undefined;
       },
       pointerLeftView(buttons = 0) {
-        const current = noteRef.current;
-        if (!current || current.collapsed || !current.edge) return;
         // A leave with the primary button held is the window manager taking
         // the pointer for a drag, not the user moving away from the note.
         if (buttons & 1) return;
-        clearTimeout(refoldTimer.current);
-        refoldTimer.current = setTimeout(() => {
-          refoldTimer.current = undefined;
-          api.recollapseNote(id).catch(ignore);
-        }, REFOLD_DELAY_MS);
+        const current = noteRef.current;
+        if (!current || current.collapsed || !current.edge) return;
+        scheduleRefold();
       },
       toast,
       async start(isAlive) {

@@ -36,6 +36,12 @@
     }
   };
   addEventListener("keydown", () => (fake.lastKeyAt = performance.now()), true);
+  // Where the shell would find the pointer: over the window after it entered
+  // the view, away after it left; tests may set it directly.
+  fake.pointerInside = scenario.pointerInside === true;
+  const isView = (e) => e.target instanceof Element && e.target.matches(".note-view");
+  addEventListener("mouseenter", (e) => isView(e) && (fake.pointerInside = true), true);
+  addEventListener("mouseleave", (e) => isView(e) && (fake.pointerInside = false), true);
 
   const fail = (text) => { throw text; };
   const noteOf = (id) => fake.notes[id] || fail("便签不存在");
@@ -197,7 +203,8 @@
           const { op, value } = JSON.parse(text);
           fake.windowOps.push(value === undefined ? op : `${op}:${value}`);
           // Window operations answer bare text, not JSON.
-          return reply(() => (op === "isComposited" ? String(fake.composited) : ""), (v) => v);
+          const answers = { isComposited: fake.composited, pointerInside: fake.pointerInside };
+          return reply(() => (op in answers ? String(answers[op]) : ""), (v) => v);
         },
       },
     },

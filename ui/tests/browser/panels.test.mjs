@@ -229,6 +229,28 @@ export const tests = [
     },
   },
   {
+    name: "a note unfolded away from the pointer folds again 500 ms later; one unfolded under it stays",
+    async run(h) {
+      for (const [pointerLeftFirst, refolds] of [[true, 1], [false, 0]]) {
+        const page = await openNote(h, { collapsed: true, edge: "left" }, {}, ".note-strip");
+        await page.hover(".note-strip");
+        await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "expand_note_cmd"));
+        // The pointer moves off the strip before the note has unfolded elsewhere.
+        if (pointerLeftFirst) await page.$eval(".note-view", (view) => view.dispatchEvent(new MouseEvent("mouseleave")));
+        const unfoldedAt = await page.evaluate(() => {
+          window.__fake.notes.n1.collapsed = false;
+          window.__quillpad.dispatch("note://changed", '"n1"');
+          return performance.now();
+        });
+        await page.waitForSelector(".note-card");
+        await sleep(900);
+        const refoldCalls = await calls(page, "recollapse_note_cmd");
+        assert.equal(refoldCalls.length, refolds, `pointer left first: ${pointerLeftFirst}`);
+        for (const call of refoldCalls) assert.ok(call.at - unfoldedAt >= 500, `folded after ${call.at - unfoldedAt} ms`);
+      }
+    },
+  },
+  {
     name: "a strip drawn under a resting pointer does not unfold by itself",
     async run(h) {
       const page = await openNote(h, { collapsed: false, edge: "left" });
