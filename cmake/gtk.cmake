@@ -41,6 +41,16 @@ add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src
 target_compile_options(quillpad PRIVATE -Wall -Wextra)
 target_link_libraries(quillpad PRIVATE quillpad_gtk quillpad_core)
 
+# The test variant lives in its own executable, so that a build folder shared
+# by the run and test commands never hands the hook to the program users start.
+if(QUILLPAD_TEST_HOOKS)
+  file(GLOB TEST_HOOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/test_hooks/*.cpp)
+  add_executable(quillpad-testhooks ${TEST_HOOK_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/run.cpp)
+  target_compile_options(quillpad-testhooks PRIVATE -Wall -Wextra)
+  target_link_libraries(quillpad-testhooks PRIVATE quillpad_gtk quillpad_core
+    PkgConfig::GTK3 PkgConfig::WEBKIT)
+endif()
+
 if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/tests/e2e)

@@ -5,6 +5,7 @@ set -euo pipefail
 
 readonly PACKAGES=(
   build-essential cmake ninja-build pkg-config
+  libasan8 libubsan1 libtsan2
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libssl-dev libargon2-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -172,3 +172,17 @@ TEST_F(Windows, FailedQueriesDropTheEvent) {
     sweep(t0 + milliseconds(300));
     EXPECT_EQ(stored()["x"], 148.0);
 }
+
+TEST_F(Windows, ConcurrentSweepAndContentSaveOfOneNoteBothSurvive) {
+    for (int round = 0; round < 100; ++round) {
+        const std::string text = "round " + std::to_string(round);
+        const double x = 200 + round;
+        report_move(x, 300, t0);
+        std::thread sweeper([&] { sweep(t0 + windows::kSettleTime); });
+        app.ok("save_note_content_cmd", {{"id", id}, {"content", text}});
+        sweeper.join();
+        const auto n = stored();
+        ASSERT_EQ(n["content"], text);
+        ASSERT_EQ(n["x"], x);
+    }
+}

@@ -4,12 +4,13 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/script_bridge.hpp"
-#include "platform/gtk/test_probe.hpp"
 #include "platform/gtk/window_actions.hpp"
 #include "platform/gtk/window_signals.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
+
+NewWindowHook new_window_hook = nullptr;
 
 int logical(double value) { return static_cast<int>(std::lround(value)); }
 
@@ -63,6 +64,8 @@ void apply_options(ShellWindow& w, const WindowOptions& o) {
 
 }  // namespace
 
+void set_new_window_hook(NewWindowHook hook) { new_window_hook = hook; }
+
 ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options) {
     if (state.windows.contains(options.label))
         throw ShellError("窗口标签已存在: " + options.label);
@@ -81,7 +84,7 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
     state.windows.emplace(options.label, std::move(owned));
     attach_script_bridge(w);
     connect_window_signals(w);
-    watch_for_test_probe(w);
+    if (new_window_hook) new_window_hook(w);
     gtk_widget_show(GTK_WIDGET(w.view));
     webkit_web_view_load_uri(w.view, page_address(options.url).c_str());
     if (options.visible) show_window(w);

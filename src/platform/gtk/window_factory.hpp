@@ -7,4 +7,9 @@ namespace quillpad::platform::gtk {
 // Throws ShellError when the label is taken.
 ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options);
 
+// Runs on every new window before its page loads. Only the test variant of the
+// program sets one (before the event loop starts); `quillpad` never does.
+using NewWindowHook = void (*)(ShellWindow&);
+void set_new_window_hook(NewWindowHook hook);
+
 }  // namespace quillpad::platform::gtk

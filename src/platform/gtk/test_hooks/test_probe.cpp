@@ -1,4 +1,4 @@
-#include "platform/gtk/test_probe.hpp"
+#include "platform/gtk/test_hooks/test_probe.hpp"
 
 #include <cstdio>
 #include <cstdlib>
