@@ -45,7 +45,7 @@ target_link_libraries(quillpad PRIVATE quillpad_gtk quillpad_core)
 # by the run and test commands never hands the hook to the program users start.
 if(QUILLPAD_TEST_HOOKS)
   file(GLOB TEST_HOOK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gtk/test_hooks/*.cpp)
-  add_executable(quillpad-testhooks ${TEST_HOOK_SOURCES} ${CMAKE_SOURCE_DIR}/src/app/run.cpp)
+  add_executable(quillpad-testhooks ${TEST_HOOK_SOURCES} ${CMAKE_SOURCE_DIR}/src/run.cpp)
   target_compile_options(quillpad-testhooks PRIVATE -Wall -Wextra)
   target_link_libraries(quillpad-testhooks PRIVATE quillpad_gtk quillpad_core
     PkgConfig::GTK3 PkgConfig::WEBKIT)

@@ -34,7 +34,7 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
 }
 
 std::string golden(const char* name) {
-    return read_bytes(fs::path(__FILE__).parent_path() / "golden" / name);
+    return read_bytes(fs::path(QUILLPAD_GOLDEN_DIR) / name);
 }
 
 // Every file under `dir` with its bytes, to prove that loading writes nothing.
