@@ -8,6 +8,7 @@
 #include "app/hotkey.hpp"
 #include "config/config_commands.hpp"
 #include "config/config_file.hpp"
+#include "logging/best_effort.hpp"
 #include "logging/escapes.hpp"
 #include "logging/logging.hpp"
 #include "notes/groups.hpp"
@@ -35,11 +36,10 @@ void register_app_commands(commands::CommandTable& table, platform::Shell& shell
                    return nullptr;
                }});
     table.add({"get_autostart_cmd", {}, [&shell](const nlohmann::json&) -> Json {
-                   try {
-                       return shell.autostart_enabled();
-                   } catch (...) {
-                       return false;
-                   }
+                   bool enabled = false;
+                   logging::best_effort("app", "read autostart",
+                                        [&] { enabled = shell.autostart_enabled(); });
+                   return enabled;
                }});
 }
 
@@ -99,10 +99,7 @@ void Application::startup() {
     open_state(dir);
     register_commands();
     if (ctx_->state->config.lock()->general.auto_start) {
-        try {
-            shell_.set_autostart(true);
-        } catch (...) {
-        }
+        logging::best_effort("app", "set autostart", [&] { shell_.set_autostart(true); });
     }
     restore_note_windows();
     ensure_welcome_note();
@@ -153,11 +150,8 @@ void Application::register_commands() {
 
 void Application::restore_note_windows() {
     std::vector<notes::Note> live;
-    try {
-        live = notes::list_live_notes(**ctx_->state->db.lock());
-    } catch (const std::exception&) {
-        return;
-    }
+    logging::best_effort("app", "list the notes to restore",
+                         [&] { live = notes::list_live_notes(**ctx_->state->db.lock()); });
     for (const auto& note : live) {
         try {
             windows::ensure_note_window(ctx_->windows, note);
@@ -169,20 +163,17 @@ void Application::restore_note_windows() {
 
 void Application::ensure_welcome_note() {
     bool any_live = false;
-    try {
+    logging::best_effort("app", "look for live notes", [&] {
         any_live = !notes::list_live_notes(**ctx_->state->db.lock()).empty();
-    } catch (const std::exception&) {
-    }
+    });
     if (any_live) return;
     notes::CreateNoteOptions welcome;
     welcome.color = "amber";
     welcome.content = notes::kWelcomeText;
     welcome.todo = false;
     welcome.readonly = false;
-    try {
-        notes::create_note(ctx_->notes, welcome);
-    } catch (const std::exception&) {
-    }
+    logging::best_effort("app", "create the welcome note",
+                         [&] { notes::create_note(ctx_->notes, welcome); });
 }
 
 void Application::start_workers() {
@@ -209,27 +200,19 @@ void Application::quit(std::chrono::milliseconds watchdog) {
     } catch (const std::system_error&) {
         logging::logger("app")->warn("看门狗线程创建失败，仅走优雅退出");
     }
-    try {
-        shell_.unregister_all_hotkeys();
-    } catch (...) {
-    }
-    try {
-        shell_.set_tray_visible(false);
-    } catch (...) {
-    }
+    logging::best_effort("app", "unregister hotkeys", [&] { shell_.unregister_all_hotkeys(); });
+    logging::best_effort("app", "hide the tray icon", [&] { shell_.set_tray_visible(false); });
     shell_.exit_loop(0);
 }
 
 void open_settings_window(platform::Shell& shell) {
     const std::string label = "settings";
-    try {
+    logging::best_effort("app", "open the settings window", [&] {
         if (shell.has_window(label)) {
             for (auto request : {&platform::Shell::unminimize, &platform::Shell::show,
                                  &platform::Shell::set_focus}) {
-                try {
-                    (shell.*request)(label);
-                } catch (...) {
-                }
+                logging::best_effort("app", "bring the settings window forward",
+                                     [&] { (shell.*request)(label); });
             }
             return;
         }
@@ -243,8 +226,7 @@ void open_settings_window(platform::Shell& shell) {
         o.min_height = 480;
         o.centered = true;
         shell.create_window(o);
-    } catch (...) {
-    }
+    });
 }
 
 }  // namespace quillpad::app

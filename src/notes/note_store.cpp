@@ -5,6 +5,7 @@
 
 #include "commands/app_error.hpp"
 #include "commands/command_table.hpp"
+#include "logging/best_effort.hpp"
 #include "notes/db_access.hpp"
 #include "notes/repository.hpp"
 
@@ -74,7 +75,7 @@ std::optional<uint32_t> u32_member(const nlohmann::json& o, const char* key) {
 // back to 120 past x 1600 or y 800.
 std::pair<double, double> cascade_position(Database& db, const CreateNoteOptions& options) {
     double cx = 148, cy = 148;
-    try {
+    logging::best_effort("notes", "find the newest placed note", [&] {
         const auto live = list_live_notes(db);
         const auto last = std::find_if(live.rbegin(), live.rend(),
                                        [](const Note& n) { return n.x && n.y; });
@@ -82,8 +83,7 @@ std::pair<double, double> cascade_position(Database& db, const CreateNoteOptions
             cx = *last->x + 28;
             cy = *last->y + 28 > 800 ? 120 : *last->y + 28;
         }
-    } catch (const DbError&) {
-    }
+    });
     const double x = options.at_x ? *options.at_x : (cx > 1600 ? 120 : cx);
     const double y = options.at_y ? *options.at_y : cy;
     return {x, y};

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "logging/best_effort.hpp"
 #include "notes/schema.hpp"
 #include "text/unicode_space.hpp"
 
@@ -13,11 +14,8 @@ namespace quillpad::notes {
 
 std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     auto db = Database::open(path);
-    try {
-        db->exec(sql::kPragmas);
-    } catch (const DbError&) {
-        // A medium that refuses WAL still works in its old journal mode.
-    }
+    // A medium that refuses WAL still works in its old journal mode.
+    logging::best_effort("notes", "apply the pragmas", [&] { db->exec(sql::kPragmas); });
     db->exec(sql::kSchema);
     return db;
 }
@@ -55,22 +53,21 @@ void save_note(Database& db, const Note& note) {
 }
 
 std::optional<std::string> kv_get(Database& db, const std::string& key) {
-    try {
+    std::optional<std::string> value;
+    logging::best_effort("notes", "read kv " + key, [&] {
         auto stmt = db.prepare(sql::kKvGet);
         stmt->bind(1, std::string_view(key));
-        if (stmt->step() && stmt->kind(0) == Statement::Kind::Text) return stmt->text(0);
-    } catch (const DbError&) {
-    }
-    return std::nullopt;
+        if (stmt->step() && stmt->kind(0) == Statement::Kind::Text) value = stmt->text(0);
+    });
+    return value;
 }
 
 void kv_set(Database& db, const std::string& key, const std::string& value) {
-    try {
+    logging::best_effort("notes", "store kv " + key, [&] {
         auto stmt = db.prepare(sql::kKvSet);
         stmt->bind(1, std::string_view(key)).bind(2, std::string_view(value));
         stmt->run();
-    } catch (const DbError&) {
-    }
+    });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "vault/note_view.hpp"
 
 #include "commands/app_error.hpp"
+#include "logging/best_effort.hpp"
 #include "vault/note_cipher.hpp"
 
 namespace quillpad::vault {
@@ -25,12 +26,8 @@ notes::Note EncryptedNotes::for_page(notes::Note note) {
     const std::optional<Key> key = *key_.lock();
     if (!key) return note;
     std::optional<std::vector<uint8_t>> blob;
-    try {
-        auto db = db_.lock();
-        blob = read_cipher(**db, note.id);
-    } catch (const std::exception&) {
-        return note;
-    }
+    logging::best_effort("vault", "read the ciphertext of " + note.id,
+                         [&] { blob = read_cipher(**db_.lock(), note.id); });
     if (!blob) return note;
     if (auto text = open(*key, *blob)) {
         note.content = std::move(*text);

@@ -16,11 +16,9 @@ namespace quillpad::windows {
 namespace {
 
 std::optional<notes::Note> read_note(WindowContext& ctx, const std::string& id) {
-    try {
-        return notes::get_note(**ctx.notes.db.lock(), id);
-    } catch (...) {
-        return std::nullopt;
-    }
+    std::optional<notes::Note> note;
+    drop_failure("read note " + id, [&] { note = notes::get_note(**ctx.notes.db.lock(), id); });
+    return note;
 }
 
 // Runs `change` on the stored note and saves it. False when the note is gone
@@ -29,7 +27,7 @@ std::optional<notes::Note> read_note(WindowContext& ctx, const std::string& id) 
 bool save_changed(WindowContext& ctx, const std::string& id,
                   const std::function<bool(notes::Note&)>& change) {
     bool accepted = true;
-    drop_failure([&] {
+    drop_failure("save note " + id, [&] {
         const auto note =
             notes::update_note(ctx.notes, id, [&](notes::Note& n) { return accepted = change(n); });
         if (!note) accepted = false;
@@ -84,14 +82,12 @@ void check_edge(WindowContext& ctx, const std::string& id) {
     platform::PhysicalPosition pos;
     platform::PhysicalSize size;
     std::optional<platform::MonitorInfo> monitor;
-    try {
+    drop_failure("read the place of " + label, [&] {
         s = ctx.shell.scale_factor(label);
         pos = ctx.shell.outer_position(label);
         size = ctx.shell.outer_size(label);
         monitor = ctx.shell.current_monitor(label);
-    } catch (...) {
-        return;
-    }
+    });
     if (!monitor) return;
     if (const auto edge = choose_edge(pos, size, *monitor, s)) {
         collapse(ctx, id, *edge, LogicalRect{pos.x / s, pos.y / s, size.width / s, size.height / s});
@@ -112,7 +108,8 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
               const std::optional<LogicalRect>& remembered) {
     const auto label = note_label(id);
     LogicalRect window, screen;
-    try {
+    bool placed = false;
+    drop_failure("read the place of " + label, [&] {
         if (!ctx.shell.has_window(label)) return;
         const double s = ctx.shell.scale_factor(label);
         if (!read_note(ctx, id)) return;
@@ -122,9 +119,9 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
         if (!monitor) return;
         window = {pos.x / s, pos.y / s, size.width / s, size.height / s};
         screen = monitor_logical(*monitor);
-    } catch (...) {
-        return;
-    }
+        placed = true;
+    });
+    if (!placed) return;
     const LogicalRect strip = strip_rect(edge, window, screen);
     const bool folded = save_changed(ctx, id, [&](notes::Note& n) {
         if (n.deleted) return false;  // deleted meanwhile: it stays unfolded and free
@@ -139,9 +136,9 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
     });
     if (!folded) return;
     logging::logger("windows")->debug("folding {} at the {} edge", label, edge);
-    drop_failure([&] { ctx.shell.set_size(label, strip.w, strip.h); });
-    drop_failure([&] { ctx.shell.set_position(label, strip.x, strip.y); });
-    drop_failure([&] { ctx.shell.set_resizable(label, false); });
+    drop_failure(std::string("set size ") + label, [&] { ctx.shell.set_size(label, strip.w, strip.h); });
+    drop_failure(std::string("set position ") + label, [&] { ctx.shell.set_position(label, strip.x, strip.y); });
+    drop_failure(std::string("set resizable ") + label, [&] { ctx.shell.set_resizable(label, false); });
     ctx.note_changed(id);
 }
 
@@ -162,10 +159,10 @@ void expand_note(WindowContext& ctx, const std::string& id) {
         return true;
     });
     if (!unfolded) return;
-    drop_failure([&] { ctx.shell.set_resizable(label, true); });
-    drop_failure([&] { ctx.shell.set_size(label, target.w, target.h); });
-    drop_failure([&] { ctx.shell.set_position(label, target.x, target.y); });
-    drop_failure([&] { ctx.shell.set_focus(label); });
+    drop_failure(std::string("set resizable ") + label, [&] { ctx.shell.set_resizable(label, true); });
+    drop_failure(std::string("set size ") + label, [&] { ctx.shell.set_size(label, target.w, target.h); });
+    drop_failure(std::string("set position ") + label, [&] { ctx.shell.set_position(label, target.x, target.y); });
+    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
     ctx.note_changed(id);
 }
 

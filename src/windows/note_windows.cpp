@@ -4,6 +4,7 @@
 
 #include "commands/app_error.hpp"
 #include "platform/publish.hpp"
+#include "windows/shell_requests.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::windows {
@@ -53,19 +54,17 @@ bool ensure_note_window(WindowContext& ctx, const notes::Note& note) {
 }
 
 void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top) {
-    try {
-        const auto label = note_label(id);
+    const auto label = note_label(id);
+    drop_failure("keep on top " + label, [&] {
         if (ctx.shell.has_window(label)) ctx.shell.set_always_on_top(label, on_top);
-    } catch (...) {
-    }
+    });
 }
 
 void destroy_if_open(WindowContext& ctx, const std::string& id) {
-    try {
-        const auto label = note_label(id);
+    const auto label = note_label(id);
+    drop_failure("close " + label, [&] {
         if (ctx.shell.has_window(label)) ctx.shell.destroy(label);
-    } catch (...) {
-    }
+    });
 }
 
 }  // namespace quillpad::windows

@@ -9,6 +9,7 @@
 #include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/pending_rects.hpp"
+#include "windows/shell_requests.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::windows {
@@ -22,10 +23,7 @@ bool on_window_event(WindowContext& ctx, const platform::WindowEvent& event) {
                                std::chrono::steady_clock::now());
             return false;
         case platform::WindowEventKind::CloseRequested:
-            try {
-                ctx.shell.hide(event.label);
-            } catch (...) {
-            }
+            drop_failure("hide " + event.label, [&] { ctx.shell.hide(event.label); });
             return true;
         default:
             return false;
@@ -35,7 +33,8 @@ bool on_window_event(WindowContext& ctx, const platform::WindowEvent& event) {
 void record_window_rect(WindowContext& ctx, const std::string& label, bool moved,
                         std::chrono::steady_clock::time_point now) {
     PendingRect rect{now};
-    try {
+    bool read = false;
+    drop_failure("read the rectangle of " + label, [&] {
         const double scale = ctx.shell.scale_factor(label);
         const auto position = ctx.shell.outer_position(label);
         const auto size = ctx.shell.outer_size(label);
@@ -43,9 +42,9 @@ void record_window_rect(WindowContext& ctx, const std::string& label, bool moved
         rect.y = position.y / scale;
         rect.w = size.width / scale;
         rect.h = size.height / scale;
-    } catch (...) {
-        return;
-    }
+        read = true;
+    });
+    if (!read) return;
     rect.moved = moved;
     ctx.pending_rects->record(label, rect);
 }
@@ -54,7 +53,8 @@ namespace {
 
 // Stores the rectangle unless the note is a docked strip. True when stored.
 bool store_rect(WindowContext& ctx, const std::string& id, const PendingRect& rect) {
-    try {
+    bool stored_free = false;
+    drop_failure("store the rectangle of note " + id, [&] {
         const auto stored = notes::update_note(ctx.notes, id, [&](notes::Note& n) {
             if (n.collapsed) return false;
             n.x = rect.x;
@@ -64,10 +64,9 @@ bool store_rect(WindowContext& ctx, const std::string& id, const PendingRect& re
             n.updated_at = ctx.now();
             return true;
         });
-        return stored && !stored->collapsed;
-    } catch (...) {
-        return false;
-    }
+        stored_free = stored && !stored->collapsed;
+    });
+    return stored_free;
 }
 
 }  // namespace

@@ -22,10 +22,10 @@ Json note_ready_cmd(WindowContext& ctx, const nlohmann::json& args) {
     const auto label = note_label(id);
     if (!window_exists(ctx.shell, label)) return nullptr;
     std::optional<notes::Note> note;
-    drop_failure([&] { note = notes::get_note(**ctx.notes.db.lock(), id); });
-    if (note) drop_failure([&] { ctx.shell.set_always_on_top(label, note->pinned); });
-    drop_failure([&] { ctx.shell.show(label); });
-    drop_failure([&] { ctx.shell.set_focus(label); });
+    drop_failure("read note " + id, [&] { note = notes::get_note(**ctx.notes.db.lock(), id); });
+    if (note) drop_failure(std::string("set always on top ") + label, [&] { ctx.shell.set_always_on_top(label, note->pinned); });
+    drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
+    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
     return nullptr;
 }
 
@@ -35,9 +35,9 @@ Json open_note_cmd(WindowContext& ctx, const nlohmann::json& args) {
     if (note.deleted) throw AppError::other("便签已删除");
     if (ensure_note_window(ctx, note)) return nullptr;  // shown once its page is ready
     const auto label = note_label(id);
-    drop_failure([&] { ctx.shell.show(label); });
-    drop_failure([&] { ctx.shell.unminimize(label); });
-    drop_failure([&] { ctx.shell.set_focus(label); });
+    drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
+    drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
+    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
     return nullptr;
 }
 
@@ -51,22 +51,22 @@ Json id_command(void (*body)(WindowContext&, const std::string&), WindowContext&
 
 void show_all_notes(WindowContext& ctx) {
     std::vector<notes::Note> live;
-    drop_failure([&] { live = notes::list_live_notes(**ctx.notes.db.lock()); });
+    drop_failure("list notes", [&] { live = notes::list_live_notes(**ctx.notes.db.lock()); });
     for (const auto& note : live) {
         const auto label = note_label(note.id);
         bool created = false;
-        drop_failure([&] { created = ensure_note_window(ctx, note); });
+        drop_failure("open " + label, [&] { created = ensure_note_window(ctx, note); });
         if (created) continue;
-        drop_failure([&] { ctx.shell.show(label); });
-        drop_failure([&] { ctx.shell.unminimize(label); });
+        drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
+        drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
     }
 }
 
 void hide_all_notes(WindowContext& ctx) {
     std::vector<std::string> labels;
-    drop_failure([&] { labels = ctx.shell.window_labels(); });
+    drop_failure("list windows", [&] { labels = ctx.shell.window_labels(); });
     for (const auto& label : labels)
-        if (note_id_of(label)) drop_failure([&] { ctx.shell.hide(label); });
+        if (note_id_of(label)) drop_failure(std::string("hide ") + label, [&] { ctx.shell.hide(label); });
 }
 
 void register_window_commands(commands::CommandTable& table, WindowContext& ctx) {
