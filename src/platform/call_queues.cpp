@@ -3,12 +3,11 @@
 #include <pthread.h>
 
 #include <deque>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <thread>
 
-#include "logging/logging.hpp"
+#include "logging/escapes.hpp"
 
 namespace quillpad::platform {
 
@@ -19,16 +18,6 @@ struct CallQueues::Queues {
 };
 
 namespace {
-
-void run_logged(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& error) {
-        logging::logger("commands")->error("命令线程异常: {}", error.what());
-    } catch (...) {
-        logging::logger("commands")->error("命令线程异常: 未知错误");
-    }
-}
 
 // Takes the next call of `label`, or retires its entry when there is none.
 std::function<void()> next_call(CallQueues::Queues& queues, const std::string& label) {
@@ -45,7 +34,7 @@ std::function<void()> next_call(CallQueues::Queues& queues, const std::string& l
 
 void serve(const std::shared_ptr<CallQueues::Queues>& queues, const std::string& label) {
     pthread_setname_np(pthread_self(), "quill-command");
-    while (auto call = next_call(*queues, label)) run_logged(call);
+    while (auto call = next_call(*queues, label)) logging::log_what_escapes("commands", "命令线程", call);
 }
 
 }  // namespace
