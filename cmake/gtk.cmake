@@ -33,7 +33,7 @@ else()
 endif()
 
 # The back end implements the platform interface and knows nothing of the core above it.
-quillpad_layer(gtk FOLDER platform/gtk DEPENDS platform posix logging text
+quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform posix logging text
   LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER)
 target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE})
 

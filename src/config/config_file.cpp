@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/handle.hpp"
 #include "logging/logging.hpp"
 #include "text/unicode_space.hpp"
 #include "text/utf8.hpp"
@@ -18,13 +19,12 @@ namespace fs = std::filesystem;
 
 // The whole file; nothing when it cannot be read.
 std::optional<std::string> read_file(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return std::nullopt;
     std::string bytes;
     char buffer[8192];
     ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
+    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
     if (n < 0) return std::nullopt;
     return bytes;
 }

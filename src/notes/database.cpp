@@ -9,46 +9,37 @@ constexpr int kBusyTimeoutMs = 5000;
 }
 
 std::unique_ptr<Database> Database::open(const std::filesystem::path& path) {
-    sqlite3* db = nullptr;
+    sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                       SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        sqlite3_close(db);
-        throw DbError(message);
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return std::unique_ptr<Database>(new Database(db));
-}
-
-Database::~Database() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
-    sqlite3_close(db_);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    // SQLite hands back a connection even when opening fails; it must still be closed.
+    Connection db(raw);
+    if (rc != SQLITE_OK) throw DbError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    return std::unique_ptr<Database>(new Database(std::move(db)));
 }
 
 void Database::exec(const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string message = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw DbError(message);
-    }
+    char* raw_error = nullptr;
+    const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, &raw_error);
+    const base::Handle<char, sqlite3_free> error(raw_error);
+    if (rc != SQLITE_OK) throw DbError(error ? error.get() : sqlite3_errmsg(db_.get()));
 }
 
 StatementLease Database::prepare(const std::string& sql) {
     auto found = cache_.find(sql);
     if (found == cache_.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-            SQLITE_OK) {
-            throw DbError(sqlite3_errmsg(db_));
+        if (sqlite3_prepare_v3(db_.get(), sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK) {
+            throw DbError(sqlite3_errmsg(db_.get()));
         }
-        found = cache_.emplace(sql, stmt).first;
-        wrappers_.emplace(stmt, std::make_unique<Statement>(db_, stmt));
+        found = cache_.emplace(sql, PreparedStatement(stmt)).first;
+        wrappers_.emplace(stmt, std::make_unique<Statement>(db_.get(), stmt));
     }
-    Statement& statement = *wrappers_.at(found->second);
+    Statement& statement = *wrappers_.at(found->second.get());
     statement.reset();
     return StatementLease(statement);
 }

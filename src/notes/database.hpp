@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <sqlite3.h>
+
+#include "base/handle.hpp"
 
 namespace quillpad::notes {
 
@@ -32,19 +33,23 @@ public:
     // Opens read-write (creating the file), URI names allowed, no internal
     // mutex: callers serialise through AppState's db lock.
     static std::unique_ptr<Database> open(const std::filesystem::path& path);
-    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     void exec(const std::string& sql);
     // A cached, reset statement ready for binding, on loan until the lease ends.
     StatementLease prepare(const std::string& sql);
-    sqlite3* handle() { return db_; }
+    sqlite3* handle() { return db_.get(); }
 
 private:
-    explicit Database(sqlite3* db) : db_(db) {}
-    sqlite3* db_;
-    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    using Connection = base::Handle<sqlite3, sqlite3_close>;
+    using PreparedStatement = base::Handle<sqlite3_stmt, sqlite3_finalize>;
+
+    explicit Database(Connection db) : db_(std::move(db)) {}
+    // Declared first so it ends last: SQLite refuses to close a connection
+    // whose statements are still alive.
+    Connection db_;
+    std::map<std::string, PreparedStatement, std::less<>> cache_;
     std::map<sqlite3_stmt*, std::unique_ptr<Statement>> wrappers_;
 };
 

@@ -3,8 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <memory>
 #include <stdexcept>
+
+#include "base/handle.hpp"
 
 namespace quillpad::vault {
 
@@ -12,10 +13,10 @@ namespace {
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherContext = base::Handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 
 CipherContext new_context() {
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherContext ctx(EVP_CIPHER_CTX_new());
     if (!ctx) throw std::runtime_error("cipher context unavailable");
     return ctx;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/gtk/embedded_assets.hpp"
+#include "platform/gtk/g_handles.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
@@ -28,10 +29,9 @@ std::string_view asset_name_of(const char* request_path) {
 }
 
 void fail_request(WebKitURISchemeRequest* request, std::string_view name) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page asset: %.*s",
-                                static_cast<int>(name.size()), name.data());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    const ErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page asset: %.*s",
+                                     static_cast<int>(name.size()), name.data()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
@@ -41,18 +41,17 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
         fail_request(request, name);
         return;
     }
-    GInputStream* stream = g_memory_input_stream_new_from_data(asset->data, asset->size, nullptr);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(asset->size));
-    webkit_uri_scheme_response_set_content_type(response, asset->mime_type);
-    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    const Ref<GInputStream> stream(
+        g_memory_input_stream_new_from_data(asset->data, asset->size, nullptr));
+    const Ref<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->size)));
+    webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
-    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace

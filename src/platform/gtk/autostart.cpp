@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "platform/gtk/g_handles.hpp"
 #include "platform/shell.hpp"
 
 namespace quillpad::platform::gtk {
@@ -11,10 +12,8 @@ namespace {
 
 constexpr const char* kEntryGroup = G_KEY_FILE_DESKTOP_GROUP;
 
-[[noreturn]] void fail(const char* what, GError* error) {
-    const std::string message = std::string(what) + ": " + (error ? error->message : "unknown");
-    if (error) g_error_free(error);
-    throw ShellError(message);
+[[noreturn]] void fail(const char* what, const ErrorPtr& error) {
+    throw ShellError(std::string(what) + ": " + (error ? error->message : "unknown"));
 }
 
 // Desktop entries quote Exec arguments with double quotes.
@@ -38,17 +37,16 @@ void enable_autostart(const std::filesystem::path& executable) {
     const auto path = autostart_entry_path();
     std::error_code ignored;
     std::filesystem::create_directories(path.parent_path(), ignored);
-    GKeyFile* entry = g_key_file_new();
-    g_key_file_set_string(entry, kEntryGroup, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
-    g_key_file_set_string(entry, kEntryGroup, G_KEY_FILE_DESKTOP_KEY_NAME, "Tacklo Quillpad");
-    g_key_file_set_string(entry, kEntryGroup, G_KEY_FILE_DESKTOP_KEY_EXEC,
+    const KeyFile entry(g_key_file_new());
+    g_key_file_set_string(entry.get(), kEntryGroup, G_KEY_FILE_DESKTOP_KEY_TYPE, "Application");
+    g_key_file_set_string(entry.get(), kEntryGroup, G_KEY_FILE_DESKTOP_KEY_NAME, "Tacklo Quillpad");
+    g_key_file_set_string(entry.get(), kEntryGroup, G_KEY_FILE_DESKTOP_KEY_EXEC,
                           quoted_exec(executable).c_str());
-    g_key_file_set_boolean(entry, kEntryGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
-    g_key_file_set_boolean(entry, kEntryGroup, "X-GNOME-Autostart-enabled", TRUE);
+    g_key_file_set_boolean(entry.get(), kEntryGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
+    g_key_file_set_boolean(entry.get(), kEntryGroup, "X-GNOME-Autostart-enabled", TRUE);
     GError* error = nullptr;
-    const gboolean saved = g_key_file_save_to_file(entry, path.c_str(), &error);
-    g_key_file_unref(entry);
-    if (!saved) fail("无法写入自启动项", error);
+    const gboolean saved = g_key_file_save_to_file(entry.get(), path.c_str(), &error);
+    if (!saved) fail("无法写入自启动项", ErrorPtr(error));
 }
 
 void disable_autostart() {
@@ -60,15 +58,11 @@ void disable_autostart() {
 bool autostart_entry_active() {
     const auto path = autostart_entry_path();
     if (!std::filesystem::exists(path)) return false;
-    GKeyFile* entry = g_key_file_new();
+    const KeyFile entry(g_key_file_new());
     GError* error = nullptr;
-    if (!g_key_file_load_from_file(entry, path.c_str(), G_KEY_FILE_NONE, &error)) {
-        g_key_file_unref(entry);
-        fail("无法读取自启动项", error);
-    }
-    const bool hidden = g_key_file_get_boolean(entry, kEntryGroup, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
-    g_key_file_unref(entry);
-    return !hidden;
+    if (!g_key_file_load_from_file(entry.get(), path.c_str(), G_KEY_FILE_NONE, &error))
+        fail("无法读取自启动项", ErrorPtr(error));
+    return !g_key_file_get_boolean(entry.get(), kEntryGroup, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr);
 }
 
 }  // namespace quillpad::platform::gtk

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/gtk/g_handles.hpp"
 #include "platform/shell.hpp"
 
 namespace quillpad::platform::gtk {
@@ -53,11 +54,10 @@ void MainThread::post(std::function<void()> task) {
     // Always queued, never run inline: posting from the main thread must not
     // re-enter the caller, and from another thread GTK must not run there.
     auto* heap_task = new std::function<void()>(std::move(task));
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, run_posted_task, heap_task, delete_posted_task);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    const Source source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), run_posted_task, heap_task, delete_posted_task);
+    g_source_attach(source.get(), g_main_context_default());  // the context keeps its own reference
 }
 
 void MainThread::run_and_wait(const std::function<void()>& task) const {

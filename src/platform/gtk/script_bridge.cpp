@@ -6,6 +6,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/command_call.hpp"
+#include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/page_events.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/url_opener.hpp"
@@ -24,38 +25,28 @@ public:
     PendingReply(JSCValue* message, WebKitScriptMessageReply* reply)
         : context_(JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))),
           reply_(webkit_script_message_reply_ref(reply)) {}
-    ~PendingReply() {
-        webkit_script_message_reply_unref(reply_);
-        g_object_unref(context_);
-    }
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
 
     void resolve(const std::string& text) {
-        JSCValue* value = jsc_value_new_string(context_, text.c_str());
-        webkit_script_message_reply_return_value(reply_, value);
-        g_object_unref(value);
+        answer(Ref<JSCValue>(jsc_value_new_string(context_.get(), text.c_str())));
     }
-    void resolve_undefined() {
-        JSCValue* value = jsc_value_new_undefined(context_);
-        webkit_script_message_reply_return_value(reply_, value);
-        g_object_unref(value);
-    }
+    void resolve_undefined() { answer(Ref<JSCValue>(jsc_value_new_undefined(context_.get()))); }
     void reject(const std::string& text) {
-        webkit_script_message_reply_return_error_message(reply_, text.c_str());
+        webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
     }
 
 private:
-    JSCContext* context_;
-    WebKitScriptMessageReply* reply_;
+    void answer(const Ref<JSCValue>& value) {
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
+    }
+
+    Ref<JSCContext> context_;
+    MessageReply reply_;
 };
 
 std::string message_text(JSCValue* value) {
     if (!jsc_value_is_string(value)) return {};
-    char* text = jsc_value_to_string(value);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    const GlibString text(jsc_value_to_string(value));
+    return text ? text.get() : "";
 }
 
 bool sent_by_our_page(ShellWindow& w) {

@@ -1,29 +1,29 @@
 #include "platform/gtk/web_context.hpp"
 
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/g_handles.hpp"
 #include "platform/posix/data_folder.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
 
-WebKitWebsiteDataManager* portable_data_manager() {
+Ref<WebKitWebsiteDataManager> portable_data_manager() {
     // Portable mode keeps the web data beside the program, not in the profile.
     const auto folder = platform::portable_webview_dir();
     if (!folder) return nullptr;
     const std::string data = (*folder / "data").string();
     const std::string cache = (*folder / "cache").string();
-    return WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER,
-                                                    "base-data-directory", data.c_str(),
-                                                    "base-cache-directory", cache.c_str(), nullptr));
+    return Ref<WebKitWebsiteDataManager>(WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                     "base-cache-directory", cache.c_str(), nullptr)));
 }
 
 }  // namespace
 
 WebKitWebContext* create_web_context() {
     WebKitWebContext* context = nullptr;
-    if (WebKitWebsiteDataManager* manager = portable_data_manager()) {
-        context = webkit_web_context_new_with_website_data_manager(manager);
-        g_object_unref(manager);
+    if (const auto manager = portable_data_manager()) {
+        context = webkit_web_context_new_with_website_data_manager(manager.get());
     } else {
         context = webkit_web_context_new();
     }

@@ -1,5 +1,7 @@
 #include "platform/gtk/window_actions.hpp"
 
+#include "platform/gtk/g_handles.hpp"
+
 namespace quillpad::platform::gtk {
 
 void apply_size_hints(ShellWindow& w) {
@@ -97,10 +99,9 @@ constexpr guint kSurfaceRestoreDelayMs = 80;
 constexpr const char* kRefreshPending = "quillpad-refresh-pending";
 
 gboolean restore_view_size(gpointer data) {
-    auto* view = static_cast<GtkWidget*>(data);
-    gtk_widget_set_margin_bottom(view, 0);
-    g_object_set_data(G_OBJECT(view), kRefreshPending, nullptr);
-    g_object_unref(view);
+    const Ref<GtkWidget> view(static_cast<GtkWidget*>(data));  // the timer's reference
+    gtk_widget_set_margin_bottom(view.get(), 0);
+    g_object_set_data(G_OBJECT(view.get()), kRefreshPending, nullptr);
     return G_SOURCE_REMOVE;
 }
 

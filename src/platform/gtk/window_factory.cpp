@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/window_actions.hpp"
 #include "platform/gtk/window_signals.hpp"
@@ -74,9 +75,10 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
     ShellWindow& w = *owned;
     w.shell = &state;
     w.label = options.label;
-    w.content_manager = webkit_user_content_manager_new();
+    // The view keeps its own reference; the record only borrows it.
+    const Ref<WebKitUserContentManager> content_manager(webkit_user_content_manager_new());
+    w.content_manager = content_manager.get();
     w.view = new_web_view(state, w.content_manager);
-    g_object_unref(w.content_manager);  // the view holds it
     w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
     apply_options(w, options);

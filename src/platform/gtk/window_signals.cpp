@@ -1,5 +1,6 @@
 #include "platform/gtk/window_signals.hpp"
 
+#include "logging/best_effort.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/own_requests.hpp"
 #include "platform/gtk/script_bridge.hpp"
@@ -12,11 +13,11 @@ namespace {
 bool report(ShellWindow& w, WindowEventKind kind) {
     const auto& handler = w.shell->window_event_handler;
     if (!handler) return false;
-    try {
-        return handler(WindowEvent{w.label, kind});
-    } catch (...) {
-        return false;  // a failing handler must not take the main loop down
-    }
+    // A failing handler must not take the main loop down.
+    bool handled = false;
+    logging::best_effort("shell", "window event handler",
+                         [&] { handled = handler(WindowEvent{w.label, kind}); });
+    return handled;
 }
 
 constexpr int kMaxRequestRetries = 3;

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "base/handle.hpp"
+
 namespace quillpad::platform {
 namespace {
 
@@ -28,22 +30,6 @@ void tighten(const fs::path& path) {
     if (::chmod(path.c_str(), st.st_mode & 0700) != 0) throw_errno("chmod " + path.string());
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // close(2) can report a failed write-back; the caller must hear of it.
-    int release_and_close() { return ::close(std::exchange(fd_, -1)); }
-
-private:
-    int fd_;
-};
-
 void write_all(int fd, std::string_view bytes, const fs::path& path) {
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -56,17 +42,18 @@ void write_all(int fd, std::string_view bytes, const fs::path& path) {
 }
 
 void write_durably(const fs::path& temp, int fd, std::string_view bytes) {
-    Fd file(fd);
+    base::FileDescriptor file(fd);
     write_all(file.get(), bytes, temp);
     if (::fsync(file.get()) != 0) throw_errno("fsync " + temp.string());
-    if (file.release_and_close() != 0) throw_errno("close " + temp.string());
+    // close(2) can report a failed write-back; the save must fail with it.
+    if (file.close() != 0) throw_errno("close " + temp.string());
 }
 
 // The rename is already done when this runs; a folder that cannot be
 // flushed only weakens the guarantee after a power cut, so it is not an error.
 void flush_folder(const fs::path& dir) noexcept {
-    const Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
+    const base::FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder) ::fsync(folder.get());
 }
 
 }  // namespace
@@ -79,8 +66,8 @@ void make_private_folder(const fs::path& dir) {
 }
 
 void make_private_file(const fs::path& file) {
-    const Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-    if (fd.get() < 0) throw_errno("open " + file.string());
+    const base::FileDescriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) throw_errno("open " + file.string());
     tighten(file);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/gtk/g_handles.hpp"
+
 namespace quillpad::platform::gtk {
 namespace {
 
@@ -10,18 +12,16 @@ bool probe_started = false;
 
 void print_probe_result(GObject* view, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    const Ref<JSCValue> value(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
+    const ErrorPtr failure(error);
     if (!value) {
-        std::fprintf(stderr, "quillpad-e2e-probe: script failed: %s\n", error->message);
-        g_error_free(error);
+        std::fprintf(stderr, "quillpad-e2e-probe: script failed: %s\n", failure->message);
         return;
     }
-    char* json = jsc_value_to_json(value, 0);
-    std::fprintf(stderr, "quillpad-e2e-probe: %s\n", json ? json : "undefined");
+    const GlibString json(jsc_value_to_json(value.get(), 0));
+    std::fprintf(stderr, "quillpad-e2e-probe: %s\n", json ? json.get() : "undefined");
     std::fflush(stderr);
-    g_free(json);
-    g_object_unref(value);
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
