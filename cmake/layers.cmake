@@ -86,3 +86,11 @@ function(quillpad_check_layers)
     _quillpad_check_includes(${name} ${folder} "${allowed}")
   endforeach()
 endfunction()
+
+# A layer this build leaves out (the GTK back end of a sanitizer build): its
+# folder is still known, so that its files are not taken for its parent's.
+function(quillpad_unbuilt_layer name)
+  cmake_parse_arguments(L "" "FOLDER" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUILLPAD_LAYER_FOLDERS ${L_FOLDER})
+  set_property(GLOBAL PROPERTY QUILLPAD_LAYER_FOR_${L_FOLDER} ${name})
+endfunction()
