@@ -11,6 +11,7 @@
 #include "fake_shell/fake_shell.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
+#include "remind/scheduler.hpp"
 
 using namespace quillpad;
 
@@ -97,8 +98,23 @@ void BM_ListNotes(benchmark::State& state) {
 
 }  // namespace
 
+// One reminder pass with none due: a third of the notes armed for later, a
+// fifth fired long ago.
+void BM_DueCheckPassNoneDue(benchmark::State& state) {
+    auto& s = seeded(static_cast<int>(state.range(0)));
+    {
+        auto db = s.app->context()->state->db.lock();
+        (*db)->exec("UPDATE notes SET remind_at=4000000000000+rowid, remind_fired=0 WHERE rowid%3=0");
+        (*db)->exec("UPDATE notes SET remind_at=1, remind_fired=1 WHERE rowid%5=0");
+    }
+    auto& reminders = s.app->context()->reminders;
+    const int64_t now = notes::now_millis();
+    for (auto _ : state) benchmark::DoNotOptimize(remind::run_due_check(reminders, now));
+}
+
 BENCHMARK(BM_GetNote)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNoteContent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatchNoteMeta)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DueCheckPassNoneDue)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -11,6 +11,7 @@ readonly PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11
   fonts-droid-fallback fonts-noto-color-emoji
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   sqlite3 nodejs npm
 )
 

@@ -60,7 +60,7 @@ TEST(ConfigCommands, FailedSaveChangesNothing) {
 
 TEST(ConfigCommands, SyncAndTemplateSectionsAndAppInfo) {
     TestApp app;
-    auto signal = std::make_shared<app::SyncSignal>();
+    auto signal = std::make_shared<base::WakeSignal>();
     *app.ctx().state->sync_signal.lock() = signal;
     app.ok("save_sync_config_cmd", {{"sync", {{"enabled", true}, {"dir", "/x"}, {"intervalSec", 99}}}});
     EXPECT_TRUE(signal->pending());

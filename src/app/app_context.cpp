@@ -31,6 +31,7 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
             [this] { return device_name(); },
             notes::now_millis},
       windows(s, notes),
+      reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)} {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
@@ -38,7 +39,7 @@ void AppContext::publish(const std::string& event, const nlohmann::ordered_json&
 }
 
 void AppContext::wake_sync() {
-    std::shared_ptr<SyncSignal> signal = *state->sync_signal.lock();
+    std::shared_ptr<base::WakeSignal> signal = *state->sync_signal.lock();
     if (signal) signal->raise();
 }
 
@@ -66,6 +67,7 @@ void AppContext::meta_patched(const notes::Note& note) {
 
 void AppContext::deleted(const std::string& id) {
     windows::destroy_if_open(windows, id);
+    reminders.wake.raise();  // its reminder may have been the next one due
     changed(id);
 }
 

@@ -11,6 +11,7 @@
 #include "config/config_commands.hpp"
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
+#include "remind/remind_context.hpp"
 #include "vault/note_view.hpp"
 #include "windows/window_context.hpp"
 
@@ -27,6 +28,7 @@ public:
     vault::EncryptedNotes encrypted_notes;
     notes::NoteContext notes;
     windows::WindowContext windows;
+    remind::RemindContext reminders;
     config::ConfigContext settings;
 
     // Sends an event to every page; a delivery failure is logged and dropped.

@@ -4,7 +4,7 @@
 // vault_key. None is held across a window request or a wait.
 #include <memory>
 
-#include "app/sync_signal.hpp"
+#include "base/wake_signal.hpp"
 #include "base/locked.hpp"
 #include "config/config_commands.hpp"
 #include "notes/note_context.hpp"
@@ -19,7 +19,7 @@ struct AppState {
     notes::NoteDb db;
     config::SharedConfig config;
     vault::KeySlot vault_key;
-    base::Locked<std::shared_ptr<SyncSignal>> sync_signal;
+    base::Locked<std::shared_ptr<base::WakeSignal>> sync_signal;
 };
 
 }  // namespace quillpad::app

@@ -16,6 +16,8 @@
 #include "notes/repository.hpp"
 #include "platform/posix/data_folder.hpp"
 #include "platform/posix/private_files.hpp"
+#include "remind/reminder_commands.hpp"
+#include "remind/scheduler.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
 #include "windows/rect_sweeper.hpp"
@@ -138,6 +140,7 @@ void Application::register_commands() {
     notes::register_group_commands(table, ctx_->notes);
     config::register_config_commands(table, ctx_->settings);
     windows::register_window_commands(table, ctx_->windows);
+    remind::register_reminder_commands(table, ctx_->reminders);
     register_app_commands(table, shell_, *this);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
@@ -180,6 +183,7 @@ void Application::start_workers() {
     AppContext* ctx = ctx_.get();
     workers_started_ = true;
     spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(ctx->windows); });
+    spawn_named("remind-scheduler", [ctx] { remind::run_scheduler(ctx->reminders); });
 }
 
 void Application::quit(std::chrono::milliseconds watchdog) {

@@ -27,7 +27,7 @@ const std::string kWelcomeText =
 
 namespace {
 
-const std::string kNotFound = "便签不存在";
+const std::string kNotFound = kNoteNotFound;
 const std::string kReadOnly = "企业下发便签为只读，不能修改";
 
 // A member that is missing or null is absent; any other wrong type is refused.

@@ -38,6 +38,8 @@ CreateNoteOptions parse_create_options(const nlohmann::json& opts);
 MetaPatch parse_meta_patch(const nlohmann::json& patch);
 
 extern const std::string kWelcomeText;
+// The error of every operation on an id that names no note.
+inline constexpr const char* kNoteNotFound = "便签不存在";
 
 // The stored note, also a tombstone; throws the Other error "便签不存在"
 // when there is none, and the Db error when the read fails.

@@ -30,14 +30,7 @@ Json note_ready_cmd(WindowContext& ctx, const nlohmann::json& args) {
 }
 
 Json open_note_cmd(WindowContext& ctx, const nlohmann::json& args) {
-    const auto id = commands::arg_string(args, "id");
-    const auto note = notes::require_note(ctx.notes, id);
-    if (note.deleted) throw AppError::other("便签已删除");
-    if (ensure_note_window(ctx, note)) return nullptr;  // shown once its page is ready
-    const auto label = note_label(id);
-    drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
-    drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
-    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
+    open_note(ctx, commands::arg_string(args, "id"));
     return nullptr;
 }
 
@@ -48,6 +41,16 @@ Json id_command(void (*body)(WindowContext&, const std::string&), WindowContext&
 }
 
 }  // namespace
+
+void open_note(WindowContext& ctx, const std::string& id) {
+    const auto note = notes::require_note(ctx.notes, id);
+    if (note.deleted) throw AppError::other("便签已删除");
+    if (ensure_note_window(ctx, note)) return;  // shown once its page is ready
+    const auto label = note_label(id);
+    drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
+    drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
+    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
+}
 
 void show_all_notes(WindowContext& ctx) {
     std::vector<notes::Note> live;

@@ -1,12 +1,13 @@
 #pragma once
+// Wakes a worker early: a pending flag and a condition to wait on. Raising it
+// while the worker is busy is not lost; the next wait returns at once.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-namespace quillpad::app {
+namespace quillpad::base {
 
-// The sync worker's wake-up: a pending flag and a condition to wait on.
-class SyncSignal {
+class WakeSignal {
 public:
     void raise() {
         {
@@ -36,4 +37,4 @@ private:
     bool pending_ = false;
 };
 
-}  // namespace quillpad::app
+}  // namespace quillpad::base

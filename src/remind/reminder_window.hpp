@@ -1,0 +1,31 @@
+#pragma once
+// The small pop-up a due reminder opens: one per note, near the bottom-right
+// corner of the primary monitor.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/shell.hpp"
+
+namespace quillpad::remind {
+
+struct RemindContext;
+
+inline const std::string kReminderLabelPrefix = "remind-";
+// The page starts listening a little after its window exists.
+inline constexpr std::chrono::milliseconds kFiredEventDelay{600};
+
+std::string reminder_label(const std::string& id);
+
+platform::WindowOptions reminder_window_options(const std::string& id,
+                                                const std::optional<platform::MonitorInfo>& primary);
+
+// Rings the note's reminder: brings its open reminder window forward and
+// tells it at once, or creates the window and tells it once its page can
+// listen. A window that cannot be made is logged and skipped.
+void ring(RemindContext& ctx, const std::string& id, bool missed);
+
+// Closes the note's reminder window if it is open; failures are dropped.
+void close_reminder_window(RemindContext& ctx, const std::string& id);
+
+}  // namespace quillpad::remind
