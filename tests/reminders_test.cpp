@@ -29,12 +29,12 @@ constexpr int64_t kMinute = 60'000;
 struct Reminders : ::testing::Test {
     TestApp app;
     int64_t clock = kNow;
-    std::vector<milliseconds> delays;  // of each delayed remind://fired
+    std::vector<std::string> awaited_pages;  // each remind://fired that waited for its page
 
     Reminders() {
         app.ctx().notes.now = [this] { return clock; };
-        app.ctx().reminders.later = [this](milliseconds delay, std::function<void()> task) {
-            delays.push_back(delay);
+        app.ctx().reminders.when_page_ready = [this](const std::string& label, std::function<void()> task) {
+            awaited_pages.push_back(label);
             task();
         };
     }
@@ -74,7 +74,7 @@ TEST_F(Reminders, LatenessDecidesMissedAndEachArmingFiresOnce) {
         pass();
         EXPECT_EQ(fired().size(), 1u) << "fired twice for one arming";
     }
-    EXPECT_EQ(delays, std::vector<milliseconds>(6, milliseconds(600)));
+    EXPECT_EQ(awaited_pages, created_reminder_windows());
 }
 
 TEST_F(Reminders, DueRemindersOfLiveNotesFireOldestNoteFirst) {
@@ -101,7 +101,7 @@ TEST_F(Reminders, FiringAgainReusesTheOpenWindowAndTellsItAtOnce) {
     remind(id, clock - 2 * kMinute);
     pass();
     EXPECT_EQ(created_reminder_windows().size(), 1u);
-    EXPECT_EQ(delays.size(), 1u) << "the second firing must not wait";
+    EXPECT_EQ(awaited_pages.size(), 1u) << "the second firing must not wait";
     EXPECT_TRUE(app.shell.window("remind-" + id).visible);
     EXPECT_TRUE(app.shell.window("remind-" + id).focused);
     ASSERT_EQ(fired().size(), 2u);
@@ -259,10 +259,30 @@ TEST_F(Reminders, DismissClosesTheReminderAndBringsTheNoteUp) {
     EXPECT_EQ(app.ok("dismiss_reminder_cmd", {{"id", "nope"}}), nullptr);
 }
 
+TEST(RemindersConcurrent, TheFiredEventWaitsForTheReminderPageToLoad) {
+    TestApp app;
+    auto& reminders = app.ctx().reminders;
+    const std::string id = app.ok("list_notes_cmd")[0]["id"];
+    const std::string label = "remind-" + id;
+    app.ok("set_reminder_cmd", {{"id", id}, {"remindAt", 1}});
+    remind::run_due_check(reminders, notes::now_millis());
+    const auto sent = [&] {
+        std::lock_guard lock(app.shell.mutex);
+        return app.shell.events_named("remind://fired").size();
+    };
+    std::this_thread::sleep_for(remind::kFiredEventDelay * 2);
+    EXPECT_EQ(sent(), 0u) << "sent before the page loaded";
+    app.shell.send_window_event({label, platform::WindowEventKind::PageLoaded});
+    for (int i = 0; i < 300 && sent() == 0; ++i) std::this_thread::sleep_for(milliseconds(10));
+    EXPECT_EQ(sent(), 1u);
+    app.shell.send_window_event({label, platform::WindowEventKind::Destroyed});
+    EXPECT_FALSE(reminders.pages.wait_for(label, milliseconds(0)));
+}
+
 TEST(RemindersConcurrent, SettingAReminderWakesTheSleepingScheduler) {
     TestApp app;
     auto& reminders = app.ctx().reminders;
-    reminders.later = [](milliseconds, std::function<void()> task) { task(); };
+    reminders.when_page_ready = [](const std::string&, std::function<void()> task) { task(); };
     std::atomic<bool> running = true;
     std::atomic<int> passes = 0;
     std::thread scheduler([&] {

@@ -17,6 +17,7 @@
 #include "platform/posix/data_folder.hpp"
 #include "platform/posix/private_files.hpp"
 #include "remind/reminder_commands.hpp"
+#include "remind/reminder_window.hpp"
 #include "remind/scheduler.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
@@ -147,6 +148,7 @@ void Application::register_commands() {
         return ctx->commands.dispatch(name, args);
     });
     shell_.set_window_event_handler([ctx](const platform::WindowEvent& event) {
+        remind::on_window_event(ctx->reminders, event);
         return windows::on_window_event(ctx->windows, event);
     });
 }

@@ -64,7 +64,8 @@ struct MonitorInfo {
     double scale = 1.0;
 };
 
-enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed };
+// PageLoaded: the window's page has finished loading (again after a reload).
+enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, PageLoaded };
 
 struct WindowEvent {
     std::string label;

@@ -6,10 +6,11 @@
 
 namespace quillpad::remind {
 
-void run_later(std::chrono::milliseconds delay, std::function<void()> task) {
+void run_when_page_ready(LoadedPages& pages, const std::string& label, std::function<void()> task) {
     try {
-        std::thread([delay, task = std::move(task)] {
-            std::this_thread::sleep_for(delay);
+        std::thread([&pages, label, task = std::move(task)] {
+            pages.wait_for(label, kPageLoadTimeout);
+            std::this_thread::sleep_for(kFiredEventDelay);
             logging::log_what_escapes("remind", "delayed reminder step", task);
         }).detach();
     } catch (const std::system_error&) {

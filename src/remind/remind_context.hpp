@@ -6,13 +6,20 @@
 #include <string>
 
 #include "base/wake_signal.hpp"
+#include "remind/loaded_pages.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::remind {
 
-// Runs `task` on its own short-lived thread after `delay`; the caller does
-// not wait for it.
-void run_later(std::chrono::milliseconds delay, std::function<void()> task);
+// Sent this long after the page has loaded: time for it to start listening.
+inline constexpr std::chrono::milliseconds kFiredEventDelay{600};
+// A page that has not loaded by then is told anyway; a lost event only
+// means the page rings its fallback chime.
+inline constexpr std::chrono::milliseconds kPageLoadTimeout{20'000};
+
+// Runs `task` on its own short-lived thread once the page of `label` has
+// loaded and kFiredEventDelay has passed; the caller does not wait.
+void run_when_page_ready(LoadedPages& pages, const std::string& label, std::function<void()> task);
 
 struct RemindContext {
     RemindContext(windows::WindowContext& w, std::function<void(const std::string&)> on_change)
@@ -23,7 +30,11 @@ struct RemindContext {
     std::function<void(const std::string& id)> changed;
     // Raised whenever the earliest due time may have moved.
     base::WakeSignal wake;
-    std::function<void(std::chrono::milliseconds, std::function<void()>)> later = run_later;
+    LoadedPages pages;
+    std::function<void(const std::string& label, std::function<void()>)> when_page_ready =
+        [this](const std::string& label, std::function<void()> task) {
+            run_when_page_ready(pages, label, std::move(task));
+        };
 
     int64_t now() const { return windows.now(); }
 };

@@ -63,13 +63,19 @@ void ring(RemindContext& ctx, const std::string& id, bool missed) {
         return;
     }
     if (created) {
-        ctx.later(kFiredEventDelay, [&shell, id, missed] { tell_fired(shell, id, missed); });
+        ctx.when_page_ready(reminder_label(id), [&shell, id, missed] { tell_fired(shell, id, missed); });
         return;
     }
     const auto label = reminder_label(id);
     windows::drop_failure("show " + label, [&] { shell.show(label); });
     windows::drop_failure("focus " + label, [&] { shell.set_focus(label); });
     tell_fired(shell, id, missed);
+}
+
+void on_window_event(RemindContext& ctx, const platform::WindowEvent& event) {
+    if (event.label.rfind(kReminderLabelPrefix, 0) != 0) return;
+    if (event.kind == platform::WindowEventKind::PageLoaded) ctx.pages.loaded(event.label);
+    if (event.kind == platform::WindowEventKind::Destroyed) ctx.pages.gone(event.label);
 }
 
 void close_reminder_window(RemindContext& ctx, const std::string& id) {

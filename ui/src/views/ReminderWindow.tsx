@@ -16,21 +16,22 @@ export function ReminderWindow({ id }: { id: string }) {
 
   useEffect(() => {
     let chimed = false;
-    let unlisten: () => void = ignore;
     let fallback: ReturnType<typeof setTimeout> | undefined;
     let alive = true;
+    // Listening comes first: the core's event can arrive while the note is
+    // still being read.
+    const unlisten = listen("remind://fired", (fired) => {
+      if (fired.id !== id) return;
+      chimed = true;
+      setMissed(fired.missed);
+      playReminderChime(fired.missed ? 2 : 3);
+    });
     const start = async () => {
       setNote(await api.getNote(id).catch(() => null));
       await win.show().catch(ignore);
       await win.setAlwaysOnTop(true).catch(ignore);
       await win.setFocus().catch(ignore);
       if (!alive) return;
-      unlisten = listen("remind://fired", (fired) => {
-        if (fired.id !== id) return;
-        chimed = true;
-        setMissed(fired.missed);
-        playReminderChime(fired.missed ? 2 : 3);
-      });
       // When the core's event came before the page listened, ring anyway.
       fallback = setTimeout(() => {
         if (chimed) return;

@@ -44,6 +44,18 @@ export const tests = [
     },
   })),
   {
+    name: "an event that arrives while the note is still being read shows the chip and rings once",
+    async run(h) {
+      const page = await h.open("reminder/n1", { notes: [makeNote({ content: "x" })], delays: { get_note_cmd: 800 } },
+        { width: 360, height: 200 });
+      await dispatch(page, "remind://fired", { id: "n1", missed: true });
+      await page.waitForFunction(() => window.__fake.windowOps.includes("setFocus"));
+      await sleep(1600);
+      assert.equal(await page.locator(".chip.warn", { hasText: "错过的提醒" }).count(), 1);
+      assert.equal((await tones(page)).length, 4, "two repeats, no fallback on top");
+    },
+  },
+  {
     name: "snooze asks for ten minutes, then closes the window",
     async run(h) {
       const page = await openReminder(h);
