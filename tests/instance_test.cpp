@@ -31,6 +31,17 @@ namespace {
 
 constexpr milliseconds kPatience(5000);
 
+// The acknowledgement is written just before the handler runs, so a test
+// that has it waits a moment for the handler.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return true;
+}
+
 std::string frame_of(std::string_view payload) { return encode_frame(kRequestTag, payload); }
 
 // A stand-in for the GTK main loop: one thread that polls watched
@@ -211,6 +222,7 @@ TEST(InstanceServerConcurrent, BadInputIsAnsweredOrDroppedAndNeverStartsANote) {
     auto connection = connect_to(primary.paths.socket);
     send_all(connection.get(), frame_of(build_payload("/w", {"/bin/q"})));
     EXPECT_EQ(answers_to(connection.get()), "RA");
+    ASSERT_TRUE(eventually([&] { return !primary.seen().empty(); }));
     ASSERT_EQ(primary.seen().size(), 1u);
     EXPECT_EQ(primary.seen()[0].working_dir, "/w");
     EXPECT_EQ(primary.seen()[0].args, std::vector<std::string>{"/bin/q"});
@@ -257,11 +269,7 @@ TEST(InstanceGuardConcurrent, SecondStartIsHandedToTheServingPrimary) {
                        ++second_starts;
                    });
     EXPECT_FALSE(claim_instance(own_request()).has_value());
-    // The acknowledgement is written just before the handler runs.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (second_starts == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(milliseconds(10));
-    std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_TRUE(eventually([&] { return second_starts > 0; }));
     EXPECT_EQ(second_starts, 1);
     ::unsetenv("XDG_RUNTIME_DIR");
 }

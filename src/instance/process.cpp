@@ -1,7 +1,7 @@
 #include "instance/process.hpp"
 
 #include <poll.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,13 +26,14 @@ std::optional<std::string> own_executable() { return executable_of(::getpid()); 
 bool same_executable(std::string_view theirs, std::string_view own) { return theirs == own; }
 
 base::FileDescriptor open_process(pid_t pid) {
-    base::FileDescriptor fd(::pidfd_open(pid, 0));
+    // Through syscall(2): this glibc's <sys/pidfd.h> is not usable from C++.
+    base::FileDescriptor fd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     if (!fd) throw CallFailed("pidfd_open");
     return fd;
 }
 
 void kill_process(int pidfd) {
-    if (::pidfd_send_signal(pidfd, SIGKILL, nullptr, 0) != 0)
+    if (::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) != 0)
         throw CallFailed("pidfd_send_signal");
 }
 
