@@ -21,7 +21,8 @@ process_gone "${other}" && fail "the other program's process was ended"
 grep -q "refusing to terminate pid ${other} (${other_copy} != ${QUILLPAD_BIN})" "${E2E_DIR}/again.log" ||
     fail "no refusal line: $(cat "${E2E_DIR}/again.log")"
 kill -KILL "${other}"
-wait_until 10 process_gone "${other}" || fail "the other copy did not end"
+wait "${other}" || true  # returns once every thread is gone, with the lock and windows
+wait_until 10 visible_window_count_is 便签 0 || fail "the other copy's window stayed"
 
 # This program, hung: the next start ends it and runs in its place.
 start_program

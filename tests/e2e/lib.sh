@@ -24,7 +24,8 @@ fail() {
 
 e2e_end() {
     local pid
-    for pid in "${E2E_PIDS[@]}"; do kill "${pid}" 2>/dev/null || true; done
+    # A stopped process would never act on the request to end.
+    for pid in "${E2E_PIDS[@]}"; do kill -CONT "${pid}" 2>/dev/null || true; kill "${pid}" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}"; do wait "${pid}" 2>/dev/null || true; done
     [[ -n "${E2E_KEEP:-}" ]] || rm -rf "${E2E_DIR}"
 }
