@@ -44,4 +44,20 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::string replace_invalid_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto length = char_length_at(bytes, pos);
+        if (length) {
+            out.append(bytes.substr(pos, *length));
+            pos += *length;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++pos;
+        }
+    }
+    return out;
+}
+
 }  // namespace quillpad::text

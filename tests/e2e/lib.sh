@@ -24,7 +24,8 @@ fail() {
 
 e2e_end() {
     local pid
-    for pid in "${E2E_PIDS[@]}"; do kill "${pid}" 2>/dev/null || true; done
+    # A stopped process would never act on the request to end.
+    for pid in "${E2E_PIDS[@]}"; do kill -CONT "${pid}" 2>/dev/null || true; kill "${pid}" 2>/dev/null || true; done
     for pid in "${E2E_PIDS[@]}"; do wait "${pid}" 2>/dev/null || true; done
     [[ -n "${E2E_KEEP:-}" ]] || rm -rf "${E2E_DIR}"
 }
@@ -82,6 +83,21 @@ stop_program() {
 }
 
 program_running() { kill -0 "${PROGRAM_PID}" 2>/dev/null; }
+
+# A process that has ended, reaped or not.
+process_gone() { [[ ! -e "/proc/$1" ]] || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
+
+# Starts `binary` (default: the program) once more in the foreground for at
+# most `seconds`; its output goes to again.log. Returns its exit code (124
+# when it had to be stopped).
+start_again() {
+    local seconds=$1 binary=${2:-${QUILLPAD_BIN}}
+    timeout "${seconds}" "${binary}" >>"${E2E_DIR}/again.log" 2>&1
+}
+
+live_note_count() { sql "SELECT count(*) FROM notes WHERE deleted = 0"; }
+note_count_is() { [[ "$(live_note_count)" == "$1" ]]; }
+visible_window_count_is() { [[ "$(xdotool search --onlyvisible --name "$1" | wc -l)" == "$2" ]]; }
 
 visible_window() { xdotool search --onlyvisible --name "$1" | head -n1 | grep .; }
 

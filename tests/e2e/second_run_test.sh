@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A second start restores the stored note and creates no further welcome note.
+# A second start restores the stored note and creates no further welcome note;
+# the socket and lock files the ended first run left behind do not stop it.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
@@ -8,6 +9,8 @@ wait_for_visible_window 便签 >/dev/null
 wait_until 10 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "first run stored no note"
 first_id=$(sql "SELECT id FROM notes WHERE deleted = 0")
 stop_program
+[[ -S "${XDG_RUNTIME_DIR}/com.vexmora.quillpad-siw.sock" ]] || fail "the first run left no socket file"
+[[ -f "${XDG_RUNTIME_DIR}/com.vexmora.quillpad-sim.lock" ]] || fail "the first run left no lock file"
 
 start_program
 wait_for_visible_window 便签 >/dev/null
