@@ -32,7 +32,9 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
             notes::now_millis},
       windows(s, notes),
       reminders(windows, [this](const std::string& id) { changed(id); }),
-      settings{state->config, *this, std::move(data_dir)} {}
+      settings{state->config, *this, std::move(data_dir)},
+      sync(state->db, state->config, *this, [this] { return device_name(); },
+           [this] { return notes.now(); }) {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);
@@ -84,5 +86,27 @@ void AppContext::autostart_changed(bool enabled) {
 void AppContext::general_saved() { publish("config://changed", true); }
 
 void AppContext::sync_saved() { wake_sync(); }
+
+void AppContext::note_arrived(const notes::Note& note) {
+    logging::best_effort("sync", "open the window of " + note.id,
+                         [&] { windows::ensure_note_window(windows, note); });
+    if (note.remind_at) reminders.wake.raise();
+}
+
+// Mirrors what a local change does, without waking the sync worker again.
+void AppContext::note_replaced(const notes::Note& before, const notes::Note& after) {
+    if (after.deleted) {
+        windows::destroy_if_open(windows, after.id);
+    } else {
+        if (before.deleted) note_arrived(after);
+        if (before.pinned != after.pinned) windows::set_on_top_if_open(windows, after.id, after.pinned);
+    }
+    if (before.remind_at != after.remind_at || before.remind_fired != after.remind_fired ||
+        before.deleted != after.deleted)
+        reminders.wake.raise();
+    publish("note://changed", after.id);
+}
+
+void AppContext::status(const nlohmann::ordered_json& payload) { publish("sync://status", payload); }
 
 }  // namespace quillpad::app

@@ -12,12 +12,15 @@
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
 #include "remind/remind_context.hpp"
+#include "sync/sync_engine.hpp"
 #include "vault/note_view.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::app {
 
-class AppContext final : public notes::NoteEvents, public config::ConfigEvents {
+class AppContext final : public notes::NoteEvents,
+                         public config::ConfigEvents,
+                         public sync::SyncEvents {
 public:
     AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
                std::function<std::filesystem::path()> data_dir);
@@ -30,6 +33,7 @@ public:
     windows::WindowContext windows;
     remind::RemindContext reminders;
     config::ConfigContext settings;
+    sync::SyncContext sync;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);
@@ -50,6 +54,11 @@ public:
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;
+
+    // What follows a pull.
+    void note_arrived(const notes::Note& note) override;
+    void note_replaced(const notes::Note& before, const notes::Note& after) override;
+    void status(const nlohmann::ordered_json& payload) override;
 
 private:
     // Pages re-read the note; the sync worker pushes it.
