@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <thread>
+#include <unordered_map>
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
@@ -23,6 +24,7 @@ const std::string kSelectWithPushed = "SELECT " + notes::sql::kColumns +
                                       "' || notes.id ORDER BY updated_at DESC";
 const std::string kSelectCipher = "SELECT cipher FROM notes WHERE id=?1";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
+const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
 
 // Runs `body` on the database under its lock; database failures become
@@ -220,6 +222,21 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
     return out;
 }
 
+// Every note's id and updated_at in one query: a record no newer than the
+// local note is dropped without a read of its own. Local stamps only grow
+// while a pull runs, so a record skipped here would be skipped later too.
+std::unordered_map<std::string, int64_t> local_stamps(Database& db) {
+    std::unordered_map<std::string, int64_t> out;
+    auto stmt = db.prepare(kSelectStamps);
+    while (stmt->step()) out.emplace(stmt->text(0), stmt->integer(1));
+    return out;
+}
+
+bool known_not_newer(const std::unordered_map<std::string, int64_t>& stamps, const SyncRecord& r) {
+    const auto found = stamps.find(r.note.id);
+    return found == stamps.end() ? r.note.deleted : r.note.updated_at <= found->second;
+}
+
 void purge_tombstones(SyncContext& ctx) {
     logging::best_effort("sync", "purge old tombstones", [&] {
         with_db(ctx.db, [&](Database& db) {
@@ -260,8 +277,10 @@ PullResult pull(SyncContext& ctx) {
     const std::string me = device_id(ctx.db);
     PullResult result;
     std::vector<Note> arrived;
-    for (const SyncRecord& r : ctx.reader.read_all(root)) {
-        if (r.device_id == me) continue;
+    const auto records = ctx.reader.read_all(root);
+    const auto stamps = with_db(ctx.db, local_stamps);
+    for (const SyncRecord& r : records) {
+        if (r.device_id == me || known_not_newer(stamps, r)) continue;
         const Applied done =
             with_db(ctx.db, [&](Database& db) { return apply_record(db, r, ctx.now()); });
         if (done.kind == Applied::Nothing) continue;

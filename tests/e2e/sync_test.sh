@@ -29,18 +29,23 @@ start_computer() {
 }
 
 visible_windows_of() { xdotool search --onlyvisible --pid "$1" --name 便签 2>/dev/null | wc -l; }
-windows_of_is() { [[ "$(visible_windows_of "$1")" == "$2" ]]; }
 row_is() { [[ "$(sql_on "$1" "$2")" == "$3" ]]; }
 
 start_computer A 甲
 start_computer B 乙
 DATA_DIR="$(home_of A)/config/com.vexmora.quillpad"
 # Each starts with its welcome note and soon holds the other's as well.
-wait_until 60 windows_of_is "${PID_A}" 2 || fail "A shows $(visible_windows_of "${PID_A}") windows, not 2"
-wait_until 30 windows_of_is "${PID_B}" 2 || fail "B shows $(visible_windows_of "${PID_B}") windows, not 2"
-
+live_is() { row_is "$1" "SELECT count(*) FROM notes WHERE deleted=0" "$2"; }
+wait_until 60 live_is A 2 || fail "A holds $(sql_on A "SELECT count(*) FROM notes") notes, not 2"
+wait_until 30 live_is B 2 || fail "B holds $(sql_on B "SELECT count(*) FROM notes") notes, not 2"
+# X may list more than one window per note window: compare counts, not numbers.
 windows_of() { xdotool search --onlyvisible --pid "$1" --name 便签 2>/dev/null | sort; }
+more_windows() { (( $(visible_windows_of "$1") > $2 )); }
+fewer_windows() { (( $(visible_windows_of "$1") < $2 )); }
+wait_until 30 more_windows "${PID_B}" 0 || fail "B shows no window"
+sleep 2  # the arrived note's window
 b_windows_before=$(windows_of "${PID_B}")
+b_count_before=$(visible_windows_of "${PID_B}")
 
 # A note written on A (stored as the note commands store it) reaches B with a window.
 id=0123456789abcdef0123abcd
@@ -49,10 +54,11 @@ sql_on A "INSERT INTO notes (id, content, color, font_size, opacity, pinned, col
     remind_fired, encrypted, readonly, deleted, device, content_hash, created_at, updated_at)
     VALUES ('${id}', '从甲来的字', 'amber', 14, 0.98, 0, 0, 0, 0, 0, 0, 0, '甲', 'h1', ${now}, ${now})"
 wait_until 15 row_is B "SELECT content FROM notes WHERE id='${id}'" 从甲来的字 || fail "the note did not reach B"
-wait_until 15 windows_of_is "${PID_B}" 3 || fail "B shows no window for the new note"
+wait_until 15 more_windows "${PID_B}" "${b_count_before}" || fail "B shows no window for the new note"
 
 # Typed on B: the page stores it and the sync worker pushes it at once.
-window=$(comm -13 <(echo "${b_windows_before}") <(windows_of "${PID_B}") | head -n1)
+largest_of() { while read -r w; do echo "$(xdotool getwindowgeometry --shell "${w}" | awk -F= '/WIDTH|HEIGHT/{a=a?a*$2:$2} END{print a}') ${w}"; done | sort -n | tail -n1 | cut -d' ' -f2; }
+window=$(comm -13 <(echo "${b_windows_before}") <(windows_of "${PID_B}") | largest_of)
 [[ -n "${window}" ]] || fail "no new window on B"
 eval "$(xdotool getwindowgeometry --shell "${window}")"
 click_to_focus "${window}" $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
@@ -75,7 +81,7 @@ row_is B "SELECT content FROM notes WHERE id='${id}'" 乙后来改 || fail "B lo
 windows_before=$(visible_windows_of "${PID_B}")
 sql_on A "UPDATE notes SET deleted=1, device='甲', updated_at=$(($(date +%s%3N) + 10)) WHERE id='${id}'"
 wait_until 15 row_is B "SELECT deleted FROM notes WHERE id='${id}'" 1 || fail "the deletion did not reach B"
-wait_until 10 windows_of_is "${PID_B}" $((windows_before - 1)) || fail "B still shows the deleted note's window"
+wait_until 10 fewer_windows "${PID_B}" "${windows_before}" || fail "B still shows the deleted note's window"
 
 kill -0 "${PID_A}" && kill -0 "${PID_B}" || fail "an instance ended"
 echo "PASS"
