@@ -137,6 +137,13 @@ TEST(SyncRecord, Base64IsStandardAndStrict) {
         EXPECT_FALSE(sync::decode_base64(bad)) << bad;
 }
 
+// What a remembering reader gives, as values to compare with a full read.
+std::vector<sync::SyncRecord> values(const std::vector<const sync::SyncRecord*>& records) {
+    std::vector<sync::SyncRecord> out;
+    for (const auto* r : records) out.push_back(*r);
+    return out;
+}
+
 struct SyncFolder : ::testing::Test {
     fs::path root = make_temp_dir("sync-root");
     fs::path outside = make_temp_dir("sync-outside");
@@ -181,14 +188,14 @@ TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
     second.note.id = "b";
     put("a.json", kGoldenRecord);
     put("b.json", sync::serialize_record(second));
-    EXPECT_EQ(reader.read_all(root), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
     EXPECT_EQ(reader.files_read(), 2u);
-    EXPECT_EQ(reader.read_all(root), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
     EXPECT_EQ(reader.files_read(), 0u);
     second.note.content = "changed";
     sync::write_record(root, second);
     fs::remove(root / "notes" / "a.json");
-    EXPECT_EQ(reader.read_all(root), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
     EXPECT_EQ(reader.files_read(), 1u);
     EXPECT_EQ(reader.last_read("b")->note.content, "changed");
 }
@@ -243,6 +250,7 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 struct Computer {
     Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
         app.ctx().notes.now = [&clock] { return ++clock; };
+        app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
         config->general.device_name = name;
         config->sync = {true, folder.string(), 2};
@@ -431,7 +439,8 @@ TEST_F(TwoComputers, AVanishedFolderTouchesNothingAndSyncResumes) {
 // Three computers and a seeded mix of operations. Checks that nobody's
 // words are lost to a pull and that all agree once the cycles go quiet.
 TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
-    const unsigned seed = std::random_device{}();
+    const char* given = std::getenv("QUILLPAD_SYNC_SEED");  // replays a failed run
+    const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const fs::path folder = make_temp_dir("sync-model");
@@ -459,11 +468,15 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     // After a pull took a note this computer had typed on, its words are
     // either still there, known to the computer that replaced them, or kept
     // in a conflict copy.
+    int cycles = 0;
     auto cycle_checked = [&](size_t i) {
         Computer& pc = *pcs[i];
         std::map<std::string, std::pair<std::string, int64_t>> before;
         for (auto& n : shared_live(pc)) before[n.id] = {n.content, n.updated_at};
         pc.cycle();
+        if (++cycles % 25 == 0)
+            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
+                << "the remembered records differ from a full read";
         for (auto& [id, was] : before) {
             const auto now = pc.note(id);
             if (now && now->updated_at == was.second) continue;
@@ -507,8 +520,6 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     };
     const auto first = summary(*pcs[0]);
     for (size_t i = 1; i < pcs.size(); ++i) EXPECT_EQ(summary(*pcs[i]), first) << "computer " << i;
-    // And the cache never disagreed with a full read.
-    EXPECT_EQ(pcs[0]->sync().reader.read_all(folder), sync::read_all_records(folder));
     pcs.clear();
     fs::remove_all(folder);
 }

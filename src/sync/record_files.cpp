@@ -147,17 +147,17 @@ void write_record(const fs::path& root, const SyncRecord& record) {
         throw commands::AppError::sync(std::string("写入同步记录失败: ") + std::strerror(errno));
 }
 
-std::vector<SyncRecord> RecordReader::read_all(const fs::path& root) {
+std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
     files_read_ = 0;
     if (root != root_) entries_.clear();
     root_ = root;
-    std::vector<SyncRecord> out;
+    std::vector<const SyncRecord*> out;
     Fd folder = open_notes_folder(root);
     if (!folder.ok()) {
         entries_.clear();
         return out;
     }
-    std::map<std::string, Entry> seen;
+    std::unordered_map<std::string, Entry> seen;
     for (auto& [name, version] : list_record_files(folder.get())) {
         auto known = entries_.find(name);
         Entry entry;
@@ -167,8 +167,9 @@ std::vector<SyncRecord> RecordReader::read_all(const fs::path& root) {
             entry = {version, read_record_file(folder.get(), name)};
             ++files_read_;
         }
-        if (entry.record) out.push_back(*entry.record);
-        seen.emplace(name, std::move(entry));
+        // Node-based: the record stays where it is when the map grows.
+        auto placed = seen.emplace(name, std::move(entry)).first;
+        if (placed->second.record) out.push_back(&*placed->second.record);
     }
     entries_ = std::move(seen);
     return out;
@@ -182,7 +183,9 @@ const SyncRecord* RecordReader::last_read(const std::string& id) const {
 
 std::vector<SyncRecord> read_all_records(const fs::path& root) {
     RecordReader fresh;
-    return fresh.read_all(root);
+    std::vector<SyncRecord> out;
+    for (const SyncRecord* record : fresh.read_all(root)) out.push_back(*record);
+    return out;
 }
 
 }  // namespace quillpad::sync

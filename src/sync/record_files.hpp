@@ -4,7 +4,7 @@
 // unchanged file is not read again.
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +37,8 @@ class RecordReader {
 public:
     // All well-formed records in listing order; a folder that cannot be
     // listed gives none. Files unchanged since the last call are not read.
-    std::vector<SyncRecord> read_all(const std::filesystem::path& root);
+    // The records live until the next call.
+    std::vector<const SyncRecord*> read_all(const std::filesystem::path& root);
     // The record of one note as of the last read_all, if any.
     const SyncRecord* last_read(const std::string& id) const;
     // How many files the last read_all opened and read.
@@ -49,7 +50,7 @@ private:
         std::optional<SyncRecord> record;
     };
     std::filesystem::path root_;
-    std::map<std::string, Entry> entries_;
+    std::unordered_map<std::string, Entry> entries_;
     size_t files_read_ = 0;
 };
 

@@ -19,8 +19,7 @@ using notes::Note;
 
 const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
-const std::string kSelectWithPushed = "SELECT " + notes::sql::kColumns +
-                                      ", kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
+const std::string kSelectWithPushed = "SELECT id, updated_at, kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
                                       "' || notes.id ORDER BY updated_at DESC";
 const std::string kSelectCipher = "SELECT cipher FROM notes WHERE id=?1";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
@@ -36,6 +35,25 @@ auto with_db(notes::NoteDb& db, Body&& body) {
         return body(**guard);
     } catch (const notes::DbError& e) {
         throw commands::AppError::db(e.what());
+    }
+}
+
+// Runs `body` as one transaction: a note and its markers are stored together
+// or not at all, with one sync to disk instead of one per statement.
+template <class Body>
+auto in_transaction(Database& db, Body&& body) {
+    db.exec("BEGIN");
+    try {
+        auto result = body(db);
+        db.exec("COMMIT");
+        return result;
+    } catch (...) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (const notes::DbError&) {
+            // The statement that failed may have ended the transaction already.
+        }
+        throw;
     }
 }
 
@@ -88,18 +106,22 @@ std::optional<std::vector<uint8_t>> decoded_cipher(const SyncRecord& r) {
     return r.cipher ? decode_base64(*r.cipher) : std::nullopt;
 }
 
-// The notes whose last change is not in the folder yet, newest first, with
-// one query however many notes there are.
+// The notes whose last change is not in the folder yet, newest first, found
+// with one query however many notes there are.
 std::vector<Note> unpushed_notes(Database& db) {
-    std::vector<Note> out;
-    auto stmt = db.prepare(kSelectWithPushed);
-    while (stmt->step()) {
-        const auto marker = stmt->kind(28) == notes::Statement::Kind::Text
-                                ? std::optional<std::string>(stmt->text(28))
-                                : std::nullopt;
-        Note note = notes::read_note_row(*stmt);
-        if (parse_marker(marker) < note.updated_at) out.push_back(std::move(note));
+    std::vector<std::string> ids;
+    {
+        auto stmt = db.prepare(kSelectWithPushed);
+        while (stmt->step()) {
+            const auto marker = stmt->kind(2) == notes::Statement::Kind::Text
+                                    ? std::optional<std::string>(stmt->text(2))
+                                    : std::nullopt;
+            if (parse_marker(marker) < stmt->integer(1)) ids.push_back(stmt->text(0));
+        }
     }
+    std::vector<Note> out;
+    for (const auto& id : ids)
+        if (auto note = notes::get_note(db, id)) out.push_back(std::move(*note));
     return out;
 }
 
@@ -261,8 +283,8 @@ std::string device_id(notes::NoteDb& db) {
 int push(SyncContext& ctx) {
     const auto root = configured_root(ctx);
     const std::string me = device_id(ctx.db);
-    ctx.reader.read_all(root);  // what the folder holds now, for folder_has_newer
     const auto pending = with_db(ctx.db, unpushed_notes);
+    if (!pending.empty()) ctx.reader.read_all(root);  // what the folder holds now, for folder_has_newer
     int pushed = 0;
     for (const Note& note : pending) {
         if (!is_safe_id(note.id) || folder_has_newer(ctx, note, me)) continue;
@@ -279,10 +301,13 @@ PullResult pull(SyncContext& ctx) {
     std::vector<Note> arrived;
     const auto records = ctx.reader.read_all(root);
     const auto stamps = with_db(ctx.db, local_stamps);
-    for (const SyncRecord& r : records) {
+    for (const SyncRecord* record : records) {
+        const SyncRecord& r = *record;
         if (r.device_id == me || known_not_newer(stamps, r)) continue;
         const Applied done =
-            with_db(ctx.db, [&](Database& db) { return apply_record(db, r, ctx.now()); });
+            with_db(ctx.db, [&](Database& db) {
+                return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
+            });
         if (done.kind == Applied::Nothing) continue;
         ++result.applied;
         result.conflicts += done.conflict ? 1 : 0;
