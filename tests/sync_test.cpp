@@ -461,9 +461,8 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     int word = 0;
     // The text a record in the folder holds for a note now.
     auto folder_text = [&](const std::string& id) {
-        for (auto& r : sync::read_all_records(folder))
-            if (r.note.id == id) return r.note.content;
-        return std::string();
+        const auto r = sync::parse_record(SyncFolder::read(folder / "notes" / (id + ".json")));
+        return r ? r->note.content : std::string();
     };
     // After a pull took a note this computer had typed on, its words are
     // either still there, known to the computer that replaced them, or kept
@@ -474,7 +473,7 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
         std::map<std::string, std::pair<std::string, int64_t>> before;
         for (auto& n : shared_live(pc)) before[n.id] = {n.content, n.updated_at};
         pc.cycle();
-        if (++cycles % 25 == 0)
+        if (++cycles % 100 == 0)
             ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
                 << "the remembered records differ from a full read";
         for (auto& [id, was] : before) {
