@@ -31,7 +31,12 @@ start_computer() {
 visible_windows_of() { xdotool search --onlyvisible --pid "$1" --name 便签 2>/dev/null | wc -l; }
 row_is() { [[ "$(sql_on "$1" "$2")" == "$3" ]]; }
 
-start_computer A 甲
+# The settings page's two calls, made from A's first page through the test-only probe.
+QUILLPAD_E2E_PROBE_SCRIPT='
+const call = (command, args) =>
+    window.webkit.messageHandlers.quillpad.postMessage(JSON.stringify({ command, args })).then(JSON.parse);
+return { status: await call("sync_status_cmd", {}), counts: await call("sync_now_cmd", {}) };' \
+    start_computer A 甲
 start_computer B 乙
 DATA_DIR="$(home_of A)/config/com.vexmora.quillpad"
 # Each starts with its welcome note and soon holds the other's as well.
@@ -82,6 +87,13 @@ windows_before=$(visible_windows_of "${PID_B}")
 sql_on A "UPDATE notes SET deleted=1, device='甲', updated_at=$(($(date +%s%3N) + 10)) WHERE id='${id}'"
 wait_until 15 row_is B "SELECT deleted FROM notes WHERE id='${id}'" 1 || fail "the deletion did not reach B"
 wait_until 10 fewer_windows "${PID_B}" "${windows_before}" || fail "B still shows the deleted note's window"
+
+probe=$(sed -n 's/^quillpad-e2e-probe: //p' "${E2E_DIR}/program-A.log")
+node -e '
+const r = JSON.parse(process.argv[1]);
+const ok = r.status.enabled === true && r.status.deviceName === "甲" && /^[0-9a-f]{48}$/.test(r.status.deviceId)
+    && r.status.lastResult === null && Array.isArray(r.counts) && r.counts.length === 2;
+process.exit(ok ? 0 : 1);' "${probe}" || fail "sync_status_cmd / sync_now_cmd from the page: ${probe}"
 
 kill -0 "${PID_A}" && kill -0 "${PID_B}" || fail "an instance ended"
 echo "PASS"
