@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <random>
 #include <set>
@@ -434,6 +437,34 @@ TEST_F(TwoComputers, AVanishedFolderTouchesNothingAndSyncResumes) {
     a.cycle();
     b.cycle();
     EXPECT_EQ(b.note(note.id)->content, "回来了");
+}
+
+// The worker and manual syncs take turns while notes are edited: every edit
+// reaches the other computer and nothing is lost on the way.
+TEST_F(TwoComputers, ConcurrentWorkerManualSyncAndEdits) {
+    std::mutex clock_lock;
+    for (auto* pc : {&a, &b})
+        pc->app.ctx().notes.now = [this, &clock_lock] {
+            std::lock_guard hold(clock_lock);
+            return ++clock;
+        };
+    const auto note = a.create("起点");
+    auto wake = std::make_shared<base::WakeSignal>();
+    *a.app.ctx().state->sync_signal.lock() = wake;
+    a.app.ctx().state->config.lock()->sync.interval_sec = 1;
+    std::atomic<bool> running{true};
+    std::thread worker([&] { sync::run_sync_worker(a.sync(), *wake, [&] { return running.load(); }); });
+    std::thread manual([&] {
+        while (running) a.app.ok("sync_now_cmd");
+    });
+    for (int i = 0; i < 50; ++i) a.edit(note.id, "第 " + std::to_string(i) + " 版");
+    running = false;
+    wake->raise();
+    worker.join();
+    manual.join();
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "第 49 版");
 }
 
 // Three computers and a seeded mix of operations. Checks that nobody's
