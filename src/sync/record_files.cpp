@@ -10,7 +10,6 @@
 #include <cstring>
 #include <system_error>
 
-#include "base/handle.hpp"
 #include "commands/app_error.hpp"
 #include "text/utf8.hpp"
 

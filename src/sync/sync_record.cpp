@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <functional>
 #include <limits>
 
 #include "text/strict_json.hpp"
