@@ -66,6 +66,34 @@ e2e_begin() {
     start_display
 }
 
+# A notification area for the tray icon: trayer's panel at the top right.
+start_tray_host() {
+    trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
+        --SetDockType true >"${E2E_DIR}/trayer.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 10 xdotool search --class '^trayer$' || fail "trayer did not start"
+}
+
+# The program's tray icon, once the notification area has taken it in.
+tray_icon() { xdotool search --onlyvisible --class '^com\.vexmora\.quillpad$' | head -n1 | grep .; }
+
+# A click (or, given a count, several) in the middle of the tray icon.
+click_tray_icon() {
+    local button=$1 count=${2:-1} icon
+    icon=$(tray_icon) || fail "no tray icon"
+    xdotool mousemove --window "${icon}" 16 15 click --repeat "${count}" --delay 100 "${button}"
+}
+
+# Opens the tray menu with a right click and picks the item `downs` lines
+# below the top (separators are skipped by the keyboard).
+choose_tray_item() {
+    click_tray_icon 3
+    sleep 0.5
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key --delay 100 "${keys[@]}" Return
+}
+
 # Starts the program in the background; its output goes to program-<n>.log.
 start_program() {
     local run=$(( ${#E2E_PIDS[@]} ))
