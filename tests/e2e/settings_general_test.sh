@@ -30,6 +30,8 @@ wait_for_visible_window 便签 >/dev/null
 wait_until 10 live_notes_are 1 || fail "no welcome note"
 xdotool key ctrl+alt+n
 wait_until 10 live_notes_are 2 || fail "Ctrl+Alt+N created no note"
+# No notification area here: one warning, and the program goes on.
+(( $(log_count "WARN quillpad_lib::tray: 桌面没有系统托盘") == 1 )) || fail "expected one missing-tray warning"
 stop_program
 
 # A new hotkey replaces the old one; autostart on writes the entry.
