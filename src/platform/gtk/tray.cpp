@@ -42,7 +42,7 @@ void on_item_activate(GtkMenuItem* item, gpointer icon) {
     if (id && handler) handler(id);
 }
 
-GtkWidget* make_menu(const TrayIcon& icon) {
+GtkWidget* make_menu(TrayIcon& icon) {
     GtkWidget* menu = gtk_menu_new();
     if (!menu) throw ShellError("托盘菜单无法创建");
     g_object_ref_sink(menu);  // the tray keeps it for the life of the process
@@ -51,8 +51,7 @@ GtkWidget* make_menu(const TrayIcon& icon) {
                                           : gtk_menu_item_new_with_label(item.label.c_str());
         if (!item.id.empty()) {
             g_object_set_data_full(G_OBJECT(line), kItemIdKey, g_strdup(item.id.c_str()), g_free);
-            g_signal_connect(line, "activate", G_CALLBACK(on_item_activate),
-                             const_cast<TrayIcon*>(&icon));
+            g_signal_connect(line, "activate", G_CALLBACK(on_item_activate), &icon);
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), line);
     }
