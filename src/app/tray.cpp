@@ -2,12 +2,20 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "logging/best_effort.hpp"
 #include "logging/logging.hpp"
 
 namespace quillpad::app {
 namespace {
+
+// One menu line, top to bottom; a separator has an empty id and no action.
+struct TrayEntry {
+    const char* id;
+    const char* label;
+    std::function<void()> TrayActions::*action;
+};
 
 constexpr TrayEntry kMenu[] = {
     {"new", "新建便签", &TrayActions::new_note},
@@ -35,8 +43,6 @@ void on_click(const TrayActions& actions, platform::TrayClick click) {
 }
 
 }  // namespace
-
-std::span<const TrayEntry> tray_menu() { return kMenu; }
 
 void build_tray(platform::Shell& shell, TrayActions actions) {
     auto shared = std::make_shared<const TrayActions>(std::move(actions));

@@ -2,8 +2,6 @@
 // The tray icon's menu and clicks: what each item says and does. The icon
 // itself, its picture and how the menu opens are the shell's.
 #include <functional>
-#include <span>
-#include <string>
 
 #include "platform/shell.hpp"
 
@@ -19,15 +17,6 @@ struct TrayActions {
     std::function<void()> open_settings;
     std::function<void()> quit;
 };
-
-// One menu line, top to bottom; a separator has an empty id and no action.
-struct TrayEntry {
-    const char* id;
-    const char* label;
-    std::function<void()> TrayActions::*action;
-};
-
-std::span<const TrayEntry> tray_menu();
 
 // Creates the icon with its menu and click handlers. Throws
 // std::runtime_error when the shell cannot; a desktop without a notification
