@@ -11,7 +11,7 @@ readonly PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11
   fonts-droid-fallback fonts-noto-color-emoji
-  sqlite3 nodejs npm
+  sqlite3 argon2 nodejs npm
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

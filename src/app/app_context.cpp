@@ -31,7 +31,8 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
             [this] { return device_name(); },
             notes::now_millis},
       windows(s, notes),
-      settings{state->config, *this, std::move(data_dir)} {}
+      settings{state->config, *this, std::move(data_dir)},
+      vault(notes, state->vault_key, *this) {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);
@@ -82,5 +83,9 @@ void AppContext::autostart_changed(bool enabled) {
 void AppContext::general_saved() { publish("config://changed", true); }
 
 void AppContext::sync_saved() { wake_sync(); }
+
+void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
+
+void AppContext::notes_rekeyed() { wake_sync(); }
 
 }  // namespace quillpad::app

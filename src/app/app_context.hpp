@@ -12,11 +12,14 @@
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
 #include "vault/note_view.hpp"
+#include "vault/vault.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::app {
 
-class AppContext final : public notes::NoteEvents, public config::ConfigEvents {
+class AppContext final : public notes::NoteEvents,
+                         public config::ConfigEvents,
+                         public vault::VaultEvents {
 public:
     AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
                std::function<std::filesystem::path()> data_dir);
@@ -28,6 +31,7 @@ public:
     notes::NoteContext notes;
     windows::WindowContext windows;
     config::ConfigContext settings;
+    vault::VaultContext vault;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);
@@ -48,6 +52,10 @@ public:
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;
+
+    // What follows a change of the vault.
+    void vault_changed(bool unlocked) override;
+    void notes_rekeyed() override;
 
 private:
     // Pages re-read the note; the sync worker pushes it.

@@ -139,6 +139,7 @@ void Application::register_commands() {
     config::register_config_commands(table, ctx_->settings);
     windows::register_window_commands(table, ctx_->windows);
     register_app_commands(table, shell_, *this);
+    vault::register_vault_commands(table, ctx_->vault);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);

@@ -44,4 +44,20 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
+std::string valid_utf8_or_replaced(std::string bytes) {
+    if (is_valid_utf8(bytes)) return bytes;
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        if (const auto length = char_length_at(bytes, pos)) {
+            out.append(bytes, pos, *length);
+            pos += *length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        }
+    }
+    return out;
+}
+
 }  // namespace quillpad::text
