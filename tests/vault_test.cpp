@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+
 #include <thread>
 
+#include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "test_app.hpp"
 #include "vault/master_key.hpp"
@@ -263,7 +266,16 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     const auto foreign_row = query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'");
     const auto hash_one = page(one)["contentHash"];
     const auto blob_one = blob_hex(one);
+    auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    const auto vault_log = logging::logger("vault");
+    vault_log->sinks().push_back(lines);
     set_password("first", "second");
+    vault_log->sinks().pop_back();
+    const auto logged = lines->last_formatted();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("[warning]"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("1 张加密便签无法用旧密钥解开，保持原样: " + foreign), std::string::npos)
+        << logged[0];
     EXPECT_NE(blob_hex(one), blob_one);
     EXPECT_EQ(page(one)["contentHash"], hash_one);
     EXPECT_GT(page(one)["updatedAt"].get<int64_t>(), 5);

@@ -1,7 +1,8 @@
 // The master password and the in-memory session.
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
+
+#include <spdlog/fmt/fmt.h>
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
@@ -75,13 +76,6 @@ NewPassword make_new_password(const std::string& password) {
     return {std::move(verifier), salt, derive_key(password, salt)};
 }
 
-std::string joined(const std::vector<std::string>& ids) {
-    return std::accumulate(ids.begin(), ids.end(), std::string(),
-                           [](std::string all, const std::string& id) {
-                               return all.empty() ? id : all + ", " + id;
-                           });
-}
-
 // The verifier, the salt and the notes re-encrypted for a change are stored
 // in one transaction: a failure or a crash leaves everything as it was.
 void store_new_password(VaultContext& vault, const NewPassword& fresh,
@@ -99,7 +93,7 @@ void store_new_password(VaultContext& vault, const NewPassword& fresh,
     });
     if (!rekeyed.left.empty())
         logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
-                                       rekeyed.left.size(), joined(rekeyed.left));
+                                       rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
     if (rekeyed.carried > 0) vault.events.notes_rekeyed();
 }
 
