@@ -1,5 +1,7 @@
 #include "vault/note_encryption.hpp"
 
+#include <functional>
+
 #include "commands/app_error.hpp"
 #include "notes/db_access.hpp"
 #include "notes/repository.hpp"
