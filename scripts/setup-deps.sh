@@ -13,7 +13,7 @@ readonly PACKAGES=(
   dpkg-dev
   fonts-droid-fallback fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
-  sqlite3 nodejs npm
+  sqlite3 argon2 nodejs npm
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

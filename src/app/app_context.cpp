@@ -32,7 +32,8 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
             notes::now_millis},
       windows(s, notes),
       reminders(windows, [this](const std::string& id) { changed(id); }),
-      settings{state->config, *this, std::move(data_dir)} {}
+      settings{state->config, *this, std::move(data_dir)},
+      vault(notes, state->vault_key, *this) {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);
@@ -84,5 +85,9 @@ void AppContext::autostart_changed(bool enabled) {
 void AppContext::general_saved() { publish("config://changed", true); }
 
 void AppContext::sync_saved() { wake_sync(); }
+
+void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
+
+void AppContext::notes_rekeyed() { wake_sync(); }
 
 }  // namespace quillpad::app

@@ -13,11 +13,14 @@
 #include "platform/shell.hpp"
 #include "remind/remind_context.hpp"
 #include "vault/note_view.hpp"
+#include "vault/vault.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::app {
 
-class AppContext final : public notes::NoteEvents, public config::ConfigEvents {
+class AppContext final : public notes::NoteEvents,
+                         public config::ConfigEvents,
+                         public vault::VaultEvents {
 public:
     AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
                std::function<std::filesystem::path()> data_dir);
@@ -30,6 +33,7 @@ public:
     windows::WindowContext windows;
     remind::RemindContext reminders;
     config::ConfigContext settings;
+    vault::VaultContext vault;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);
@@ -50,6 +54,10 @@ public:
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;
+
+    // What follows a change of the vault.
+    void vault_changed(bool unlocked) override;
+    void notes_rekeyed() override;
 
 private:
     // Pages re-read the note; the sync worker pushes it.

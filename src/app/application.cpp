@@ -145,6 +145,7 @@ void Application::register_commands() {
     windows::register_window_commands(table, ctx_->windows);
     remind::register_reminder_commands(table, ctx_->reminders);
     register_app_commands(table, shell_, *this);
+    vault::register_vault_commands(table, ctx_->vault);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);
