@@ -1,5 +1,5 @@
 // Times the hottest note commands through the command table on databases of
-// 1,000 and 10,000 notes.
+// 1,000 and 10,000 notes, and what the vault adds to them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,8 +18,9 @@ using namespace quillpad;
 namespace {
 
 struct SeededApp {
-    explicit SeededApp(int notes) {
-        dir = std::filesystem::temp_directory_path() / ("quillpad-bench-" + std::to_string(notes));
+    explicit SeededApp(int notes, const std::string& tag = "") {
+        dir = std::filesystem::temp_directory_path() /
+              ("quillpad-bench-" + tag + std::to_string(notes));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         app::ApplicationOptions options{[d = dir] { return d; }, false, false, [](int) {}};
@@ -96,6 +97,45 @@ void BM_ListNotes(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(app.call("list_notes_cmd", nlohmann::json::object()));
 }
 
+// Sets a master password and encrypts the first `count` notes.
+void encrypt_notes(SeededApp& app, size_t count) {
+    app.call("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", "bench-0"}});
+    for (size_t i = 0; i < count; ++i) app.call("vault_encrypt_note_cmd", {{"id", app.ids[i]}});
+}
+
+// Compare with BM_SaveNoteContent at the same size: one AES-GCM pass more.
+void BM_SaveEncryptedNoteContent(benchmark::State& state) {
+    constexpr size_t kEncrypted = 100;
+    static auto& app = [] () -> SeededApp& {
+        auto& seeded_app = seeded(10000);
+        encrypt_notes(seeded_app, kEncrypted);
+        return seeded_app;
+    }();
+    int64_t i = 0;
+    for (auto _ : state) {
+        auto reply = app.call("save_note_content_cmd",
+                              {{"id", app.ids[static_cast<size_t>(i) % kEncrypted]},
+                               {"content", "edit " + std::to_string(i)}});
+        ++i;
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+// A change re-encrypts state.range(0) notes besides its four Argon2 runs;
+// the line with 0 notes is the Argon2 part alone.
+void BM_ChangePassword(benchmark::State& state) {
+    SeededApp app(1001, "vault-" + std::to_string(state.range(0)) + "-");
+    encrypt_notes(app, static_cast<size_t>(state.range(0)));
+    int64_t round = 0;
+    for (auto _ : state) {
+        auto reply = app.call("vault_set_password_cmd",
+                              {{"oldPassword", "bench-" + std::to_string(round)},
+                               {"newPassword", "bench-" + std::to_string(round + 1)}});
+        ++round;
+        if (!reply.ok) state.SkipWithError(reply.error.c_str());
+    }
+}
+
 }  // namespace
 
 // One reminder pass with none due: a third of the notes armed for later, a
@@ -117,4 +157,6 @@ BENCHMARK(BM_SaveNoteContent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_PatchNoteMeta)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DueCheckPassNoneDue)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveEncryptedNoteContent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangePassword)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 # Script mode (cmake -P): writes a C++ source holding every file of ASSET_DIR
 # as bytes, with its name and MIME type, so the program needs no files beside it.
 # Inputs: ASSET_DIR, OUTPUT.
+include(${CMAKE_CURRENT_LIST_DIR}/byte_array.cmake)
 if(NOT EXISTS "${ASSET_DIR}/index.html")
   message(FATAL_ERROR "page set missing: ${ASSET_DIR}/index.html")
 endif()
@@ -33,14 +34,10 @@ set(arrays "")
 set(entries "")
 set(counter 0)
 foreach(file IN LISTS files)
-  file(READ "${ASSET_DIR}/${file}" hex HEX)
-  string(LENGTH "${hex}" hex_length)
-  math(EXPR size "${hex_length} / 2")
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "((0x..,){32})" "\\1\n" bytes "${bytes}")
+  byte_array("${ASSET_DIR}/${file}" asset_${counter} array)
   mime_type_of("${file}" mime)
-  string(APPEND arrays "const unsigned char asset_${counter}[] = {\n${bytes}0x00};\n")
-  string(APPEND entries "    {\"${file}\", \"${mime}\", asset_${counter}, ${size}},\n")
+  string(APPEND arrays "${array}")
+  string(APPEND entries "    {\"${file}\", \"${mime}\", asset_${counter}, ${array_SIZE}},\n")
   math(EXPR counter "${counter} + 1")
 endforeach()
 

@@ -2,6 +2,7 @@
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(KEYBINDER REQUIRED IMPORTED_TARGET keybinder-3.0)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 set(QUILLPAD_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 # A ready page set to embed instead of building ui/ (for working on the shell alone).
@@ -14,6 +15,7 @@ if(QUILLPAD_UI_DIST_OVERRIDE)
     COMMAND ${CMAKE_COMMAND} -DASSET_DIR=${QUILLPAD_UI_DIST_OVERRIDE}
             -DOUTPUT=${EMBEDDED_ASSETS_SOURCE} -P ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
     DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/byte_array.cmake
     COMMENT "Embedding page set from ${QUILLPAD_UI_DIST_OVERRIDE}")
 else()
   find_program(NPM npm REQUIRED)
@@ -28,18 +30,30 @@ else()
             -DEMBED_SCRIPT=${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
             -P ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake
     DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
-            ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake
+            ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake ${CMAKE_SOURCE_DIR}/cmake/byte_array.cmake
     COMMENT "Building and embedding the page set (ui/)")
 endif()
 
+# The tray picture, compiled in like the page set.
+set(TRAY_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/tray_icon_png.cpp)
+add_custom_command(OUTPUT ${TRAY_ICON_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/icons/quillpad-32.png
+          -DOUTPUT=${TRAY_ICON_SOURCE} -DHEADER=platform/gtk/tray_icon_png.hpp
+          -DFUNCTION=tray_icon_png -P ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/icons/quillpad-32.png ${CMAKE_SOURCE_DIR}/cmake/embed_file.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/byte_array.cmake
+  COMMENT "Embedding the tray picture")
+
 # The back end implements the platform interface and knows nothing of the core above it.
 quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform posix logging text
-  LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER)
-target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE})
+  LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER PkgConfig::X11)
+target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE} ${TRAY_ICON_SOURCE})
 
 add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/run.cpp)
 target_compile_options(quillpad PRIVATE -Wall -Wextra)
 target_link_libraries(quillpad PRIVATE quillpad_gtk quillpad_core)
+
+include(${CMAKE_SOURCE_DIR}/cmake/install.cmake)
 
 # The test variant lives in its own executable, so that a build folder shared
 # by the run and test commands never hands the hook to the program users start.

@@ -9,10 +9,11 @@ readonly PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libssl-dev libargon2-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11
+  xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11 trayer file
+  dpkg-dev
   fonts-droid-fallback fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
-  sqlite3 nodejs npm
+  sqlite3 argon2 nodejs npm
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

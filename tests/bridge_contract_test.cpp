@@ -127,6 +127,8 @@ TEST(BridgeList, EventsTheCoreSendsAreListedWithTheirPayloads) {
     app.ok("upsert_group_cmd", {{"group", {{"id", "g"}, {"name", "G"}, {"sort", 0}}}});
     app.ok("delete_group_cmd", {{"id", "g"}});
     app.ok("save_general_config_cmd", {{"general", {{"defaultColor", "blue"}}}});
+    app.ok("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", "secret"}});
+    app.ok("vault_lock_cmd");
     const auto listed = load_bridge_list().at("events");
     std::set<std::string> sent;
     for (const auto& event : app.shell.events) {
@@ -135,5 +137,6 @@ TEST(BridgeList, EventsTheCoreSendsAreListedWithTheirPayloads) {
         EXPECT_TRUE(has_shape(event.payload, listed.at(event.name).at("payload")))
             << event.name << " sent " << event.payload.dump();
     }
-    EXPECT_EQ(sent, (std::set<std::string>{"note://changed", "groups://changed", "config://changed"}));
+    EXPECT_EQ(sent, (std::set<std::string>{"note://changed", "groups://changed", "config://changed",
+                                           "vault://changed"}));
 }

@@ -145,6 +145,20 @@ TEST(Quit, WatchdogWritesItsWarningIntoTheLogFile) {
         << log;
 }
 
+TEST(Quit, TrayQuitHidesTheIconAndArmsTheLongerWatchdog) {
+    QuitWatch watch;
+    watch.start();
+    watch.app.shell.tray->on_menu_item("quit");
+    EXPECT_EQ(watch.app.shell.exit_code, 0);
+    EXPECT_EQ(watch.app.shell.count_requests("tray 0"), 1);
+    EXPECT_TRUE(watch.app.shell.hotkeys.empty());
+    ASSERT_TRUE(watch.forced_exit_with_zero());
+    std::ifstream in(watch.log_file());
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("WARN quillpad_lib::app: 退出未在 1200ms 内完成；强制结束进程\n"), std::string::npos)
+        << log;
+}
+
 TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {
     QuitWatch watch;
     // The log file is a pipe nobody empties: the writer thread sticks in write().

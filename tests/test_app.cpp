@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace quillpad::testing {
 
@@ -34,6 +35,29 @@ TestApp::~TestApp() {
 }
 
 void TestApp::start() { app->startup(); }
+
+void TestApp::start_with_log() {
+    app = std::make_unique<app::Application>(
+        shell, app::ApplicationOptions{[d = dir] { return d; }, true, false, [](int) {}});
+    start();
+}
+
+std::string TestApp::log_text() {
+    app->flush_log();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "logs")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        text += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
+}
+
+int TestApp::live_notes() {
+    auto db = ctx().state->db.lock();
+    auto stmt = (*db)->prepare("SELECT COUNT(*) FROM notes WHERE deleted=0");
+    stmt->step();
+    return static_cast<int>(stmt->integer(0));
+}
 
 nlohmann::ordered_json TestApp::ok(const std::string& name, const nlohmann::json& args) {
     auto reply = shell.call(name, args.is_null() ? nlohmann::json::object() : args);

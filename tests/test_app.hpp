@@ -2,6 +2,7 @@
 // A started application on a temporary data folder and a fake shell.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_context.hpp"
 #include "app/application.hpp"
@@ -15,6 +16,12 @@ struct TestApp {
     explicit TestApp(bool start = true);
     ~TestApp();
     void start();
+    // Starts with logging into the data folder's logs/ (for WARN lines).
+    void start_with_log();
+    // Every log line written so far.
+    std::string log_text();
+    // How many notes are live in the database.
+    int live_notes();
 
     std::filesystem::path dir;
     FakeShell shell;

@@ -33,6 +33,7 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       windows(s, notes),
       reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)},
+      vault(notes, state->vault_key, *this),
       sync(state->db, state->config, *this, [this] { return device_name(); },
            [this] { return notes.now(); }) {}
 
@@ -86,6 +87,10 @@ void AppContext::autostart_changed(bool enabled) {
 void AppContext::general_saved() { publish("config://changed", true); }
 
 void AppContext::sync_saved() { wake_sync(); }
+
+void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
+
+void AppContext::notes_rekeyed() { wake_sync(); }
 
 void AppContext::note_arrived(const notes::Note& note) {
     logging::best_effort("sync", "open the window of " + note.id,

@@ -14,12 +14,14 @@
 #include "remind/remind_context.hpp"
 #include "sync/sync_engine.hpp"
 #include "vault/note_view.hpp"
+#include "vault/vault.hpp"
 #include "windows/window_context.hpp"
 
 namespace quillpad::app {
 
 class AppContext final : public notes::NoteEvents,
                          public config::ConfigEvents,
+                         public vault::VaultEvents,
                          public sync::SyncEvents {
 public:
     AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
@@ -33,6 +35,7 @@ public:
     windows::WindowContext windows;
     remind::RemindContext reminders;
     config::ConfigContext settings;
+    vault::VaultContext vault;
     sync::SyncContext sync;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
@@ -54,6 +57,10 @@ public:
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;
+
+    // What follows a change of the vault.
+    void vault_changed(bool unlocked) override;
+    void notes_rekeyed() override;
 
     // What follows a pull.
     void note_arrived(const notes::Note& note) override;

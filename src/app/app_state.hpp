@@ -1,7 +1,9 @@
 #pragma once
 // The shared state, each part behind its own lock and defined by the layer
 // that owns it. Lock order where two are held: db, then config, then
-// vault_key. None is held across a window request or a wait.
+// vault_key (the vault's own password lock, taken only by unlock and
+// set-password, comes before db). None is held across a window request or
+// a wait.
 #include <memory>
 
 #include "base/wake_signal.hpp"

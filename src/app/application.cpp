@@ -6,6 +6,7 @@
 
 #include "app/app_context.hpp"
 #include "app/hotkey.hpp"
+#include "app/tray.hpp"
 #include "config/config_commands.hpp"
 #include "config/config_file.hpp"
 #include "logging/best_effort.hpp"
@@ -105,6 +106,7 @@ void Application::startup() {
     if (ctx_->state->config.lock()->general.auto_start) {
         logging::best_effort("app", "set autostart", [&] { shell_.set_autostart(true); });
     }
+    build_tray(shell_, tray_actions());
     restore_note_windows();
     ensure_welcome_note();
     if (options_.start_workers) start_workers();
@@ -145,6 +147,7 @@ void Application::register_commands() {
     remind::register_reminder_commands(table, ctx_->reminders);
     sync::register_sync_commands(table, ctx_->sync);
     register_app_commands(table, shell_, *this);
+    vault::register_vault_commands(table, ctx_->vault);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);
@@ -153,6 +156,17 @@ void Application::register_commands() {
         remind::on_window_event(ctx->reminders, event);
         return windows::on_window_event(ctx->windows, event);
     });
+}
+
+TrayActions Application::tray_actions() {
+    AppContext* ctx = ctx_.get();
+    return {
+        .new_note = [ctx] { notes::create_note(ctx->notes, {}); },
+        .show_all = [ctx] { windows::show_all_notes(ctx->windows); },
+        .hide_all = [ctx] { windows::hide_all_notes(ctx->windows); },
+        .open_settings = [this] { open_settings_window(shell_); },
+        .quit = [this] { quit(kTrayQuitWatchdog); },
+    };
 }
 
 void Application::restore_note_windows() {

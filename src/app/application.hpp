@@ -11,6 +11,10 @@
 namespace quillpad::app {
 
 class AppContext;
+struct TrayActions;
+
+// How long quitting from the tray may take before the watchdog ends the process.
+inline constexpr std::chrono::milliseconds kTrayQuitWatchdog{1200};
 
 struct ApplicationOptions {
     // Where the data folder is; resolved afresh each time it is needed.
@@ -44,6 +48,7 @@ private:
     void make_data_folder(const std::filesystem::path& dir);
     void open_state(const std::filesystem::path& dir);
     void register_commands();
+    TrayActions tray_actions();
     void restore_note_windows();
     void ensure_welcome_note();
     void start_workers();

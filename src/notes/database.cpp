@@ -28,6 +28,19 @@ void Database::exec(const std::string& sql) {
     if (rc != SQLITE_OK) throw DbError(error ? error.get() : sqlite3_errmsg(db_.get()));
 }
 
+Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+
+Transaction::~Transaction() {
+    if (!open_) return;
+    // A failed rollback leaves nothing to do: SQLite has already ended the transaction.
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+    db_.exec("COMMIT");
+    open_ = false;
+}
+
 StatementLease Database::prepare(const std::string& sql) {
     auto found = cache_.find(sql);
     if (found == cache_.end()) {

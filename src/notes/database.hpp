@@ -53,6 +53,21 @@ private:
     std::map<sqlite3_stmt*, std::unique_ptr<Statement>> wrappers_;
 };
 
+// Whatever runs between its start and commit() is stored whole or not at
+// all: ending without commit(), as when an exception passes, rolls back.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
 // One prepared statement. Bind indices are 1-based, column indices 0-based.
 class Statement {
 public:

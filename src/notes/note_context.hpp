@@ -47,6 +47,9 @@ public:
     // With the db lock held: stores the text sealed and empties `content`;
     // throws commands::AppError when it cannot.
     virtual void seal_content(Database& db, Note& note) = 0;
+    // With the db lock held: the text of an encrypted note; throws
+    // commands::AppError when it cannot be had.
+    virtual std::string plain_text(Database& db, const Note& note) = 0;
 };
 
 struct NoteContext {

@@ -128,14 +128,16 @@ Note edit_note(NoteContext& ctx, const std::string& id,
     });
 }
 
-void apply_patch(Note& n, const MetaPatch& p) {
+// The fingerprint describes the plain text, also of an encrypted note.
+void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.color) n.color = *p.color;
     if (p.font_size) n.font_size = std::clamp<uint32_t>(*p.font_size, 11, 32);
     if (p.opacity) n.opacity = std::clamp(*p.opacity, 0.3, 1.0);
     if (p.pinned) n.pinned = *p.pinned;
     if (p.todo) {
         n.todo = *p.todo;
-        n.content_hash = content_fingerprint(n.content, n.todo);
+        const std::string text = n.encrypted ? ctx.cipher.plain_text(db, n) : n.content;
+        n.content_hash = content_fingerprint(text, n.todo);
     }
     if (p.group_id) n.group_id = p.group_id;
     if (p.clear_group) n.group_id.reset();
@@ -203,7 +205,7 @@ Note save_note_content(NoteContext& ctx, const std::string& id, const std::strin
 }
 
 Note patch_note_meta(NoteContext& ctx, const std::string& id, const MetaPatch& patch) {
-    const Note saved = edit_note(ctx, id, [&](Note& n, Database&) { apply_patch(n, patch); });
+    const Note saved = edit_note(ctx, id, [&](Note& n, Database& db) { apply_patch(ctx, db, n, patch); });
     ctx.events.meta_patched(saved);
     return saved;
 }

@@ -63,11 +63,13 @@ std::optional<std::string> kv_get(Database& db, const std::string& key) {
 }
 
 void kv_set(Database& db, const std::string& key, const std::string& value) {
-    logging::best_effort("notes", "store kv " + key, [&] {
-        auto stmt = db.prepare(sql::kKvSet);
-        stmt->bind(1, std::string_view(key)).bind(2, std::string_view(value));
-        stmt->run();
-    });
+    logging::best_effort("notes", "store kv " + key, [&] { kv_put(db, key, value); });
+}
+
+void kv_put(Database& db, const std::string& key, const std::string& value) {
+    auto stmt = db.prepare(sql::kKvSet);
+    stmt->bind(1, std::string_view(key)).bind(2, std::string_view(value));
+    stmt->run();
 }
 
 namespace {

@@ -27,6 +27,8 @@ void save_note(Database& db, const Note& note);
 std::optional<std::string> kv_get(Database& db, const std::string& key);
 // Failures are dropped.
 void kv_set(Database& db, const std::string& key, const std::string& value);
+// Throws DbError, for writes that belong to a transaction.
+void kv_put(Database& db, const std::string& key, const std::string& value);
 
 // 24 lowercase hex digits from 12 random bytes.
 std::string new_note_id();

@@ -91,6 +91,22 @@ using CommandHandler =
 // cancelled by the shell when this returns true.
 using WindowEventHandler = std::function<bool(const WindowEvent&)>;
 
+// One line of the tray menu; an empty id makes a separator.
+struct TrayMenuItem {
+    std::string id;
+    std::string label;
+};
+
+// Mouse events on the tray icon as the core tells them apart.
+enum class TrayClick { Left, LeftDouble, Other };
+
+struct TrayIcon {
+    std::string tooltip;
+    std::vector<TrayMenuItem> menu;  // opened by a right click, never by a left one
+    std::function<void(const std::string& item_id)> on_menu_item;  // main thread
+    std::function<void(TrayClick)> on_click;                        // main thread
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -138,7 +154,11 @@ public:
     virtual void unregister_all_hotkeys() = 0;
     virtual void set_autostart(bool enabled) = 0;  // throws ShellError on failure
     virtual bool autostart_enabled() = 0;          // throws ShellError when it cannot tell
-    virtual void set_tray_visible(bool visible) = 0;
+    // Creates the one tray icon with the program's own picture. Throws
+    // ShellError when the icon or its menu cannot be made; returns false when
+    // the desktop has no notification area to show it in (yet).
+    virtual bool build_tray(TrayIcon icon) = 0;
+    virtual void set_tray_visible(bool visible) = 0;  // nothing when there is no icon
     virtual void open_url(const std::string& url) = 0;
 };
 

@@ -3,60 +3,95 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <stdexcept>
+#include <algorithm>
+#include <climits>
 
 #include "base/handle.hpp"
+#include "commands/app_error.hpp"
+#include "text/utf8.hpp"
 
 namespace quillpad::vault {
 
 namespace {
 constexpr size_t kNonceSize = 12;
 constexpr size_t kTagSize = 16;
+// GCM's limit on one message under one nonce.
+constexpr uint64_t kMaxPlainText = uint64_t{1} << 36;
+// EVP lengths are int: longer texts go through in pieces.
+constexpr size_t kPiece = size_t{1} << 30;
 
 using CipherContext = base::Handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+using Update = int (*)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+
+const std::string kSealFailed = "加密失败";
+const std::string kMalformed = "密文格式错误";
+const std::string kRejected = "解密失败（密钥不匹配或数据损坏）";
 
 CipherContext new_context() {
     CipherContext ctx(EVP_CIPHER_CTX_new());
-    if (!ctx) throw std::runtime_error("cipher context unavailable");
+    if (!ctx) throw commands::AppError::vault(kSealFailed);
     return ctx;
+}
+
+// Runs `update` over `length` bytes; in GCM each output piece is as long as its input.
+bool update_all(Update update, EVP_CIPHER_CTX* ctx, uint8_t* out, const uint8_t* in, size_t length) {
+    for (size_t done = 0; done < length;) {
+        const size_t piece = std::min(kPiece, length - done);
+        int written = 0;
+        if (update(ctx, out + done, &written, in + done, static_cast<int>(piece)) != 1) return false;
+        done += piece;
+    }
+    return true;
 }
 }  // namespace
 
 std::vector<uint8_t> seal(const Key& key, const std::string& plain_text) {
+    if (plain_text.size() > kMaxPlainText) throw commands::AppError::vault(kSealFailed);
     std::vector<uint8_t> blob(kNonceSize + plain_text.size() + kTagSize);
-    if (RAND_bytes(blob.data(), kNonceSize) != 1) throw std::runtime_error("random source failed");
+    if (RAND_bytes(blob.data(), kNonceSize) != 1) throw commands::AppError::vault(kSealFailed);
     auto ctx = new_context();
-    int written = 0;
+    uint8_t* body = blob.data() + kNonceSize;
     int final_written = 0;
     const bool ok =
         EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), blob.data()) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), blob.data() + kNonceSize, &written,
-                          reinterpret_cast<const uint8_t*>(plain_text.data()),
-                          static_cast<int>(plain_text.size())) == 1 &&
-        EVP_EncryptFinal_ex(ctx.get(), blob.data() + kNonceSize + written, &final_written) == 1 &&
+        update_all(EVP_EncryptUpdate, ctx.get(), body,
+                   reinterpret_cast<const uint8_t*>(plain_text.data()), plain_text.size()) &&
+        EVP_EncryptFinal_ex(ctx.get(), body + plain_text.size(), &final_written) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                            blob.data() + kNonceSize + plain_text.size()) == 1;
-    if (!ok) throw std::runtime_error("encryption failed");
+                            body + plain_text.size()) == 1;
+    if (!ok) throw commands::AppError::vault(kSealFailed);
     return blob;
 }
 
-std::optional<std::string> open(const Key& key, const std::vector<uint8_t>& blob) {
-    if (blob.size() < kNonceSize + kTagSize) return std::nullopt;
+std::string decrypt(const Key& key, const std::vector<uint8_t>& blob) {
+    if (blob.size() <= kNonceSize) throw commands::AppError::vault(kMalformed);
+    if (blob.size() < kNonceSize + kTagSize) throw commands::AppError::vault(kRejected);
     const size_t length = blob.size() - kNonceSize - kTagSize;
     std::string plain(length, '\0');
     auto ctx = new_context();
-    int written = 0;
     int final_written = 0;
     std::vector<uint8_t> tag(blob.end() - kTagSize, blob.end());
     const bool ok =
         EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), blob.data()) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<uint8_t*>(plain.data()), &written,
-                          blob.data() + kNonceSize, static_cast<int>(length)) == 1 &&
+        update_all(EVP_DecryptUpdate, ctx.get(), reinterpret_cast<uint8_t*>(plain.data()),
+                   blob.data() + kNonceSize, length) &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<uint8_t*>(plain.data()) + written,
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<uint8_t*>(plain.data()) + length,
                             &final_written) == 1;
-    if (!ok) return std::nullopt;
-    return plain;
+    if (!ok) {
+        OPENSSL_cleanse(plain.data(), plain.size());
+        throw commands::AppError::vault(kRejected);
+    }
+    if (text::is_valid_utf8(plain)) return plain;
+    return text::replace_invalid_utf8(plain);
+}
+
+std::optional<std::string> open(const Key& key, const std::vector<uint8_t>& blob) {
+    try {
+        return decrypt(key, blob);
+    } catch (const commands::AppError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace quillpad::vault

@@ -2,22 +2,16 @@
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
+#include "vault/cipher_column.hpp"
 #include "vault/note_cipher.hpp"
 
 namespace quillpad::vault {
 
-namespace {
-const std::string kSelectCipher = "SELECT cipher FROM notes WHERE id=?1";
-const std::string kUpdateCipher =
-    "UPDATE notes SET cipher=?2, content='', encrypted=?3 WHERE id=?1";
-
-std::optional<std::vector<uint8_t>> read_cipher(notes::Database& db, const std::string& id) {
-    auto stmt = db.prepare(kSelectCipher);
-    stmt->bind(1, std::string_view(id));
-    if (!stmt->step() || stmt->kind(0) != notes::Statement::Kind::Blob) return std::nullopt;
-    return stmt->blob(0);
+Key session_key(KeySlot& slot) {
+    auto held = slot.lock();
+    if (!*held) throw commands::AppError::vault("主密码未解锁");
+    return **held;
 }
-}  // namespace
 
 notes::Note EncryptedNotes::for_page(notes::Note note) {
     if (!note.encrypted) return note;
@@ -37,13 +31,15 @@ notes::Note EncryptedNotes::for_page(notes::Note note) {
 }
 
 void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
-    const std::optional<Key> key = *key_.lock();
-    if (!key) throw commands::AppError::vault("主密码未解锁");
-    const auto blob = seal(*key, note.content);
-    auto stmt = db.prepare(kUpdateCipher);
-    stmt->bind(1, std::string_view(note.id)).bind_blob(2, blob).bind(3, int64_t{1});
-    stmt->run();
+    write_cipher(db, note.id, seal(session_key(key_), note.content));
     note.content.clear();
+}
+
+std::string EncryptedNotes::plain_text(notes::Database& db, const notes::Note& note) {
+    const Key key = session_key(key_);
+    const auto blob = read_cipher(db, note.id);
+    if (!blob) throw commands::AppError::vault("密文缺失");
+    return decrypt(key, *blob);
 }
 
 }  // namespace quillpad::vault

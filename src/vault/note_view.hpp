@@ -11,6 +11,9 @@ namespace quillpad::vault {
 // The note key of the unlocked vault; empty while locked.
 using KeySlot = base::Locked<std::optional<Key>>;
 
+// A copy of the note key; throws the Vault error "主密码未解锁" when locked.
+Key session_key(KeySlot& slot);
+
 class EncryptedNotes final : public notes::ContentCipher {
 public:
     EncryptedNotes(notes::NoteDb& db, KeySlot& key) : db_(db), key_(key) {}
@@ -22,6 +25,10 @@ public:
     // With the db lock held: stores the note's text as ciphertext and empties
     // `content`. Throws the Vault error "主密码未解锁" when the vault is locked.
     void seal_content(notes::Database& db, notes::Note& note) override;
+
+    // With the db lock held: decrypts the stored blob. Throws "主密码未解锁"
+    // when locked, "密文缺失" without a blob, else the decryption's error.
+    std::string plain_text(notes::Database& db, const notes::Note& note) override;
 
 private:
     notes::NoteDb& db_;

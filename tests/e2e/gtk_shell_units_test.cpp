@@ -13,6 +13,7 @@
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/own_requests.hpp"
+#include "platform/gtk/tray.hpp"
 #include "platform/gtk/url_opener.hpp"
 
 namespace quillpad::platform::gtk {
@@ -55,6 +56,26 @@ TEST(OwnRequests, WindowManagerAnswersAreOursAndEverythingElseIsTheUsers) {
 TEST(GtkAccelerator, ConvertsModifierNotation) {
     EXPECT_EQ(to_gtk_accelerator("Ctrl+Alt+N"), "<Control><Alt>N");
     EXPECT_EQ(to_gtk_accelerator("shift + super + F5"), "<Shift><Super>F5");
+}
+
+TEST(TrayClicks, OnlyPrimaryButtonPressesAreLeftClicks) {
+    struct Case {
+        GdkEventType type;
+        guint button;
+        TrayClick click;
+    };
+    const Case cases[] = {
+        {GDK_BUTTON_PRESS, 1, TrayClick::Left},       {GDK_2BUTTON_PRESS, 1, TrayClick::LeftDouble},
+        {GDK_3BUTTON_PRESS, 1, TrayClick::Other},     {GDK_BUTTON_RELEASE, 1, TrayClick::Other},
+        {GDK_2BUTTON_PRESS, 3, TrayClick::Other},     {GDK_BUTTON_PRESS, 3, TrayClick::Other},
+        {GDK_2BUTTON_PRESS, 2, TrayClick::Other},
+    };
+    for (const auto& c : cases) {
+        GdkEventButton event{};
+        event.type = c.type;
+        event.button = c.button;
+        EXPECT_EQ(tray_click_of(event), c.click) << c.type << " " << c.button;
+    }
 }
 
 TEST(GtkAccelerator, RejectsUnreadableText) {

@@ -67,6 +67,54 @@ e2e_begin() {
     start_display
 }
 
+# A notification area for the tray icon: trayer's panel at the top right.
+start_tray_host() {
+    trayer --edge top --align right --widthtype pixel --width 120 --height 32 \
+        --SetDockType true >"${E2E_DIR}/trayer.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 10 xdotool search --class '^trayer$' || fail "trayer did not start"
+}
+
+# The program's tray icon, once the notification area has taken it in and
+# given it its size (it starts as a 1 x 1 window).
+tray_icon() {
+    local icon
+    icon=$(xdotool search --onlyvisible --class '^com\.vexmora\.quillpad$' | head -n1 | grep .) || return 1
+    [[ "$(geometry_of "${icon}")" =~ \ ([0-9]+)x([0-9]+)$ ]] || return 1
+    (( BASH_REMATCH[1] >= 16 && BASH_REMATCH[2] >= 16 )) || return 1
+    echo "${icon}"
+}
+
+# A click (or, given a count, several) in the middle of the tray icon.
+click_tray_icon() {
+    local button=$1 count=${2:-1} icon
+    icon=$(tray_icon) || fail "no tray icon"
+    xdotool mousemove --window "${icon}" 16 15 click --repeat "${count}" --delay 100 "${button}"
+}
+
+# Opens the tray menu with a right click and picks the item `downs` lines
+# below the top (separators are skipped by the keyboard).
+choose_tray_item() {
+    click_tray_icon 3
+    wait_until 5 tray_menu_open || fail "a right click opened no tray menu"
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    xdotool key --delay 100 "${keys[@]}" Return
+    wait_until 5 tray_menu_closed || fail "the tray menu stayed open"
+}
+
+# The program's popup menu is on screen.
+tray_menu_open() {
+    local window
+    for window in $(xdotool search --onlyvisible --class quillpad 2>/dev/null); do
+        xprop -id "${window}" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_POPUP_MENU &&
+            return 0
+    done
+    return 1
+}
+
+tray_menu_closed() { ! tray_menu_open; }
+
 # Starts the program in the background; its output goes to program-<n>.log.
 start_program() {
     local run=$(( ${#E2E_PIDS[@]} ))

@@ -215,18 +215,20 @@ void FakeShell::exit_loop(int code) {
     note("exit_loop");
 }
 
-void FakeShell::register_hotkey(const std::string& shortcut, std::function<void()>) {
+void FakeShell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {
     std::lock_guard lock(mutex);
     if (shortcut.find(unparsable_hotkey_marker) != std::string::npos)
         throw platform::ShortcutParseError("unknown key " + shortcut);
     if (!taken_hotkey.empty() && shortcut == taken_hotkey)
         throw ShellError("shortcut already taken");
     hotkeys.push_back(shortcut);
+    press_hotkey = std::move(on_press);
 }
 
 void FakeShell::unregister_all_hotkeys() {
     std::lock_guard lock(mutex);
     hotkeys.clear();
+    press_hotkey = nullptr;
     ++hotkey_unregisters;
 }
 
@@ -236,7 +238,18 @@ void FakeShell::set_autostart(bool enabled) {
     ++autostart_writes;
 }
 
-bool FakeShell::autostart_enabled() { return autostart; }
+bool FakeShell::autostart_enabled() {
+    if (autostart_query_fails) throw ShellError("simulated autostart query failure");
+    return autostart;
+}
+
+bool FakeShell::build_tray(platform::TrayIcon icon) {
+    std::lock_guard lock(mutex);
+    note("build_tray");
+    if (fail_tray) throw ShellError("simulated tray failure");
+    tray = std::move(icon);
+    return tray_host;
+}
 
 void FakeShell::set_tray_visible(bool visible) { note(std::string("tray ") + (visible ? "1" : "0")); }
 

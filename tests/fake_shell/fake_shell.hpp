@@ -42,12 +42,17 @@ public:
     std::vector<std::string> requests;  // "show note-x", "set_size note-x 8x240", ...
     std::vector<EmittedEvent> events;
     std::vector<std::string> hotkeys;
+    std::function<void()> press_hotkey;  // the registered hotkey's handler, if any
     int hotkey_unregisters = 0;
     bool autostart = false;
     int autostart_writes = 0;
     std::optional<int> exit_code;
     std::string unparsable_hotkey_marker = "Bogus";
     std::string taken_hotkey;
+    bool autostart_query_fails = false;
+    std::optional<platform::TrayIcon> tray;  // as built, with its handlers
+    bool tray_host = true;   // the desktop has a notification area
+    bool fail_tray = false;  // build_tray throws
     // Runs once, right after the next monitor query of a window has been
     // answered: another thread's work landing in the middle of the caller's.
     std::function<void()> after_monitor_query;
@@ -92,6 +97,7 @@ public:
     void unregister_all_hotkeys() override;
     void set_autostart(bool enabled) override;
     bool autostart_enabled() override;
+    bool build_tray(platform::TrayIcon icon) override;
     void set_tray_visible(bool visible) override;
     void open_url(const std::string& url) override;
 

@@ -52,8 +52,9 @@ int GtkShell::run(std::function<void()> on_ready) {
     MainThread::post(std::move(on_ready));
     g_main_loop_run(state_->loop);
     state_->main_thread.loop_ended();
-    // However the loop ended, no global key grab outlives it.
+    // However the loop ended, no global key grab and no tray icon outlives it.
     state_->hotkeys.unbind_all();
+    state_->tray.set_visible(false);
     return state_->exit_code;
 }
 
@@ -197,8 +198,13 @@ void GtkShell::set_autostart(bool enabled) {
 
 bool GtkShell::autostart_enabled() { return autostart_entry_active(); }
 
-// The tray icon comes with its own change; until then there is nothing to show.
-void GtkShell::set_tray_visible(bool) {}
+bool GtkShell::build_tray(TrayIcon icon) {
+    return state_->main_thread.call([&] { return state_->tray.build(std::move(icon)); });
+}
+
+void GtkShell::set_tray_visible(bool visible) {
+    state_->main_thread.call([&] { state_->tray.set_visible(visible); });
+}
 
 void GtkShell::open_url(const std::string& url) {
     MainThread::post([url] { open_web_address(url); });

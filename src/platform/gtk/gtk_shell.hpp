@@ -56,6 +56,7 @@ public:
     void unregister_all_hotkeys() override;
     void set_autostart(bool enabled) override;
     bool autostart_enabled() override;
+    bool build_tray(TrayIcon icon) override;
     void set_tray_visible(bool visible) override;
     void open_url(const std::string& url) override;
 

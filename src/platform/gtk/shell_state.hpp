@@ -12,6 +12,7 @@
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/shell_window.hpp"
+#include "platform/gtk/tray.hpp"
 #include "platform/shell.hpp"
 
 namespace quillpad::platform::gtk {
@@ -26,6 +27,7 @@ struct ShellState {
     WindowEventHandler window_event_handler;
     CallQueues command_calls;  // keyed by the calling window's label
     Hotkeys hotkeys;
+    Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;
 
     ShellWindow& window(const std::string& label);  // throws ShellError when absent

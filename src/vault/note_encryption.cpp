@@ -1,0 +1,102 @@
+#include "vault/note_encryption.hpp"
+
+#include <functional>
+
+#include "commands/app_error.hpp"
+#include "notes/db_access.hpp"
+#include "notes/repository.hpp"
+#include "vault/cipher_column.hpp"
+#include "vault/vault.hpp"
+
+namespace quillpad::vault {
+
+namespace {
+
+using commands::AppError;
+
+const std::string kSelectEncrypted = "SELECT id, cipher FROM notes WHERE encrypted=1";
+const std::string kUpdateRekeyed = "UPDATE notes SET cipher=?2, updated_at=?3 WHERE id=?1";
+
+struct StoredBlob {
+    std::string id;
+    std::optional<std::vector<uint8_t>> blob;
+};
+
+std::vector<StoredBlob> encrypted_blobs(notes::Database& db) {
+    std::vector<StoredBlob> found;
+    auto stmt = db.prepare(kSelectEncrypted);
+    while (stmt->step()) {
+        StoredBlob row{stmt->text(0), std::nullopt};
+        if (stmt->kind(1) == notes::Statement::Kind::Blob) row.blob = stmt->blob(1);
+        found.push_back(std::move(row));
+    }
+    return found;
+}
+
+void store_rekeyed(notes::Database& db, const std::string& id, const std::vector<uint8_t>& blob,
+                   int64_t now) {
+    auto stmt = db.prepare(kUpdateRekeyed);
+    stmt->bind(1, std::string_view(id)).bind_blob(2, blob).bind(3, now);
+    stmt->run();
+}
+
+// Runs `change` on the stored note under one hold of the db lock; the vault
+// must be unlocked. Tells the pages and sync when `change` returns true.
+void change_encryption(VaultContext& vault, const std::string& id,
+                       const std::function<bool(notes::Database&, notes::Note&)>& change) {
+    (void)session_key(vault.key);  // a locked vault is refused before the note is looked up
+    const bool changed = notes::with_db(vault.notes, [&](notes::Database& db) {
+        auto note = notes::get_note(db, id);
+        if (!note) throw AppError::other("便签不存在");
+        if (!change(db, *note)) return false;
+        note->updated_at = vault.notes.now();
+        notes::save_note(db, *note);
+        return true;
+    });
+    if (changed) vault.notes.events.content_saved(id);
+}
+
+}  // namespace
+
+Rekeyed rekey_notes(notes::Database& db, const std::optional<Key>& previous, const Key& next,
+                    int64_t now) {
+    Rekeyed result;
+    for (const auto& stored : encrypted_blobs(db)) {
+        std::optional<std::string> text;
+        if (previous && stored.blob) text = open(*previous, *stored.blob);
+        if (!text) {
+            result.left.push_back(stored.id);
+            continue;
+        }
+        store_rekeyed(db, stored.id, seal(next, *text), now);
+        ++result.carried;
+    }
+    return result;
+}
+
+// The key is taken again under the db lock, so a password change cannot
+// come between taking it and storing what it sealed.
+void encrypt_note(VaultContext& vault, const std::string& id) {
+    change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
+        if (note.encrypted) return false;
+        write_cipher(db, id, seal(session_key(vault.key), note.content));
+        note.encrypted = true;
+        note.content.clear();  // the fingerprint still describes the plain text
+        return true;
+    });
+}
+
+void decrypt_note(VaultContext& vault, const std::string& id) {
+    change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
+        if (!note.encrypted) return false;
+        const auto blob = read_cipher(db, id);
+        if (!blob) throw AppError::vault("密文缺失");
+        note.content = decrypt(session_key(vault.key), *blob);
+        note.encrypted = false;
+        note.content_hash = notes::content_fingerprint(note.content, note.todo);
+        write_cipher(db, id, std::nullopt);
+        return true;
+    });
+}
+
+}  // namespace quillpad::vault

@@ -1,0 +1,146 @@
+// The master password and the in-memory session.
+#include <algorithm>
+#include <cstdint>
+
+#include <spdlog/fmt/fmt.h>
+
+#include "commands/app_error.hpp"
+#include "logging/best_effort.hpp"
+#include "logging/logging.hpp"
+#include "notes/db_access.hpp"
+#include "notes/repository.hpp"
+#include "vault/master_key.hpp"
+#include "vault/note_encryption.hpp"
+#include "vault/vault.hpp"
+
+namespace quillpad::vault {
+
+namespace {
+
+using commands::AppError;
+
+const std::string kVerifierKey = "vault_verifier";
+const std::string kSaltKey = "vault_session_salt";
+const std::string kCountEncrypted =
+    "SELECT COUNT(*) FROM notes WHERE deleted=0 AND encrypted=1";
+
+struct StoredPassword {
+    std::optional<std::string> verifier;
+    std::optional<std::string> salt;
+};
+
+// What a change carries over from the password it replaces: the key the
+// notes are encrypted under, when the stored salt still gives it.
+struct PreviousPassword {
+    std::optional<Key> key;
+};
+
+struct NewPassword {
+    std::string verifier;
+    Salt salt;
+    Key key;
+};
+
+StoredPassword read_stored(VaultContext& vault) {
+    return notes::with_db(vault.notes, [](notes::Database& db) {
+        return StoredPassword{notes::kv_get(db, kVerifierKey), notes::kv_get(db, kSaltKey)};
+    });
+}
+
+// Unicode scalar values of well-formed UTF-8: the bytes that start one.
+size_t character_count(const std::string& text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
+}
+
+void require_match(const std::string& verifier, const std::string& password,
+                   const std::string& mismatch) {
+    switch (verify_password(verifier, password)) {
+        case Verdict::Match: return;
+        case Verdict::Mismatch: throw AppError::vault(mismatch);
+        case Verdict::Malformed: throw AppError::vault("验证凭据损坏");
+    }
+}
+
+// The key the stored notes are encrypted under; nothing when the stored
+// salt cannot give it.
+std::optional<Key> previous_key(const std::string& password, const std::optional<std::string>& salt) {
+    const auto decoded = salt ? decode_salt(*salt) : std::nullopt;
+    if (!decoded) return std::nullopt;
+    return derive_key(password, *decoded);
+}
+
+NewPassword make_new_password(const std::string& password) {
+    std::string verifier = hash_password(password, random_salt());
+    const Salt salt = random_salt();  // a draw of its own
+    return {std::move(verifier), salt, derive_key(password, salt)};
+}
+
+// The verifier, the salt and the notes re-encrypted for a change are stored
+// in one transaction: a failure or a crash leaves everything as it was.
+void store_new_password(VaultContext& vault, const NewPassword& fresh,
+                        const std::optional<PreviousPassword>& previous) {
+    Rekeyed rekeyed;
+    notes::with_db(vault.notes, [&](notes::Database& db) {
+        notes::Transaction transaction(db);
+        if (previous) rekeyed = rekey_notes(db, previous->key, fresh.key, vault.notes.now());
+        notes::kv_put(db, kVerifierKey, fresh.verifier);
+        notes::kv_put(db, kSaltKey, encode_salt(fresh.salt));
+        transaction.commit();
+        // Still under the db lock: no note can be sealed under the old key
+        // once the new one is stored.
+        *vault.key.lock() = fresh.key;
+    });
+    if (!rekeyed.left.empty())
+        logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
+                                       rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
+    if (rekeyed.carried > 0) vault.events.notes_rekeyed();
+}
+
+}  // namespace
+
+VaultStatus vault_status(VaultContext& vault) {
+    VaultStatus status;
+    status.has_password = read_stored(vault).verifier.has_value();
+    status.unlocked = vault.key.lock()->has_value();
+    logging::best_effort("vault", "count the encrypted notes", [&] {
+        auto db = vault.notes.db.lock();
+        auto stmt = (*db)->prepare(kCountEncrypted);
+        if (stmt->step()) status.encrypted_count = stmt->integer(0);
+    });
+    return status;
+}
+
+void set_password(VaultContext& vault, const std::optional<std::string>& old_password,
+                  const std::string& new_password) {
+    if (character_count(new_password) < 4) throw AppError::vault("主密码至少 4 位");
+    const std::lock_guard serial(vault.password_ops);
+    const StoredPassword stored = read_stored(vault);
+    std::optional<PreviousPassword> previous;
+    if (stored.verifier) {
+        if (!old_password) throw AppError::vault("请输入旧主密码");
+        require_match(*stored.verifier, *old_password, "旧主密码不正确");
+        previous = PreviousPassword{previous_key(*old_password, stored.salt)};
+    }
+    store_new_password(vault, make_new_password(new_password), previous);
+    vault.events.vault_changed(true);
+}
+
+void unlock(VaultContext& vault, const std::string& password) {
+    const std::lock_guard serial(vault.password_ops);
+    const StoredPassword stored = read_stored(vault);
+    if (!stored.verifier) throw AppError::vault("尚未设置主密码");
+    if (!stored.salt) throw AppError::vault("会话盐缺失，请重设主密码");
+    require_match(*stored.verifier, password, "主密码不正确");
+    const auto salt = decode_salt(*stored.salt);
+    if (!salt) throw AppError::vault("会话盐损坏");
+    *vault.key.lock() = derive_key(password, *salt);
+    vault.events.vault_changed(true);
+}
+
+void lock(VaultContext& vault) {
+    vault.key.lock()->reset();  // the key wipes its bytes as it ends
+    vault.events.vault_changed(false);
+}
+
+}  // namespace quillpad::vault

@@ -1,0 +1,57 @@
+#pragma once
+// The master password and the in-memory session, and the encryption of
+// single notes: the operations behind the vault commands.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "notes/note_context.hpp"
+#include "vault/note_view.hpp"
+
+namespace quillpad::commands {
+class CommandTable;
+}
+
+namespace quillpad::vault {
+
+// Told after a change; never called with a lock held.
+class VaultEvents {
+public:
+    virtual ~VaultEvents() = default;
+    // Unlocked (also by setting a password) or locked.
+    virtual void vault_changed(bool unlocked) = 0;
+    // A password change stored notes encrypted anew.
+    virtual void notes_rekeyed() = 0;
+};
+
+struct VaultContext {
+    VaultContext(notes::NoteContext& n, KeySlot& k, VaultEvents& e) : notes(n), key(k), events(e) {}
+
+    notes::NoteContext& notes;
+    KeySlot& key;
+    VaultEvents& events;
+    // Serialises unlock and set-password, which read the stored password
+    // and later act on it (taken before the db lock). Held across Argon2
+    // runs; nothing else waits for it.
+    std::mutex password_ops;
+};
+
+struct VaultStatus {
+    bool has_password = false;
+    bool unlocked = false;
+    int64_t encrypted_count = 0;
+};
+
+// Each throws commands::AppError with the vault's messages.
+VaultStatus vault_status(VaultContext& vault);
+void set_password(VaultContext& vault, const std::optional<std::string>& old_password,
+                  const std::string& new_password);
+void unlock(VaultContext& vault, const std::string& password);
+void lock(VaultContext& vault);
+void encrypt_note(VaultContext& vault, const std::string& id);
+void decrypt_note(VaultContext& vault, const std::string& id);
+
+void register_vault_commands(commands::CommandTable& table, VaultContext& vault);
+
+}  // namespace quillpad::vault

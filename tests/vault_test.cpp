@@ -1,0 +1,398 @@
+// The vault through its commands: the master password, the session, the
+// encryption of single notes, and what damaged stored values give.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
+
+#include <thread>
+
+#include "logging/logging.hpp"
+#include "notes/repository.hpp"
+#include "test_app.hpp"
+#include "vault/master_key.hpp"
+#include "vault/note_cipher.hpp"
+
+extern char** environ;
+
+using namespace quillpad;
+using quillpad::testing::TestApp;
+using Json = nlohmann::json;
+
+namespace {
+
+const Json kNull = nullptr;
+
+struct Vault : ::testing::Test {
+    TestApp app;
+
+    // The first column of every row, joined by "|".
+    std::string query(const std::string& sql) {
+        auto db = app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare(sql);
+        std::string out;
+        while (stmt->step()) {
+            if (!out.empty()) out += "|";
+            if (stmt->kind(0) != notes::Statement::Kind::Null) out += stmt->text(0);
+        }
+        return out;
+    }
+    // Everything the vault could write: the key/value entries and the notes.
+    std::string stored() {
+        return query("SELECT k || '=' || v FROM kv ORDER BY k") + "\n" +
+               query("SELECT id || content || ifnull(hex(cipher), 'NULL') || encrypted || "
+                     "content_hash || updated_at FROM notes ORDER BY id");
+    }
+    std::string blob_hex(const std::string& id) {
+        return query("SELECT hex(cipher) FROM notes WHERE id='" + id + "'");
+    }
+    std::string note_with(const std::string& text) {
+        return app.ok("create_note_cmd", {{"opts", {{"content", text}}}})["id"];
+    }
+    std::string encrypted_note(const std::string& text) {
+        const auto id = note_with(text);
+        app.ok("vault_encrypt_note_cmd", {{"id", id}});
+        return id;
+    }
+    void set_password(const Json& old_password, const std::string& new_password) {
+        app.ok("vault_set_password_cmd", {{"oldPassword", old_password}, {"newPassword", new_password}});
+    }
+    Json page(const std::string& id) { return app.ok("get_note_cmd", {{"id", id}}); }
+    Json status() { return app.ok("vault_status_cmd"); }
+};
+
+std::string hex_of(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Vault, PasswordLengthCountsCharactersNotBytes) {
+    EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", kNull}, {"newPassword", "密码太"}}),
+              "加密错误: 主密码至少 4 位");
+    EXPECT_FALSE(status()["hasPassword"]);
+    set_password(kNull, "主密码四");
+    EXPECT_EQ(status(), (Json{{"hasPassword", true}, {"unlocked", true}, {"encryptedCount", 0}}));
+}
+
+TEST_F(Vault, SetPasswordStoresAStandardVerifierAndASalt) {
+    set_password(kNull, "secret");
+    const auto verifier = query("SELECT v FROM kv WHERE k='vault_verifier'");
+    EXPECT_EQ(verifier.rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << verifier;
+    EXPECT_EQ(vault::verify_password(verifier, "secret"), vault::Verdict::Match);
+    const auto salt = query("SELECT v FROM kv WHERE k='vault_session_salt'");
+    EXPECT_EQ(salt.size(), 22u);
+    EXPECT_TRUE(vault::decode_salt(salt));
+    EXPECT_EQ(verifier.find(salt), std::string::npos);  // two separate draws
+    EXPECT_EQ(app.shell.events_named("vault://changed").back().payload, true);
+}
+
+TEST_F(Vault, LockHidesTextAndUnlockShowsItAgain) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("dear diary");
+    EXPECT_EQ(query("SELECT content || encrypted FROM notes WHERE id='" + id + "'"), "1");
+    EXPECT_EQ(blob_hex(id).size(), 2 * (10 + 28));
+    EXPECT_EQ(page(id)["content"], "dear diary");
+    app.ok("vault_lock_cmd");
+    EXPECT_EQ(app.shell.events_named("vault://changed").back().payload, false);
+    EXPECT_FALSE(status()["unlocked"]);
+    EXPECT_EQ(page(id)["content"], "");
+    EXPECT_TRUE(page(id)["locked"]);
+    EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", "Secret"}}), "加密错误: 主密码不正确");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(page(id)["content"], "dear diary");
+    EXPECT_FALSE(page(id)["locked"]);
+}
+
+TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
+    set_password(kNull, "secret");
+    const auto empty = note_with("");
+    const auto hash = page(empty)["contentHash"];
+    app.ok("vault_encrypt_note_cmd", {{"id", empty}});
+    EXPECT_EQ(blob_hex(empty).size(), 2u * 28);
+    EXPECT_EQ(page(empty)["contentHash"], hash);
+    EXPECT_EQ(app.shell.events_named("note://changed").back().payload, empty);
+    const auto after_encrypt = stored();
+    app.ok("vault_encrypt_note_cmd", {{"id", empty}});
+    EXPECT_EQ(stored(), after_encrypt);
+    app.ok("vault_decrypt_note_cmd", {{"id", empty}});
+    EXPECT_EQ(query("SELECT content || ifnull(cipher, 'NULL') || encrypted FROM notes WHERE id='" +
+                    empty + "'"),
+              "NULL0");
+    const auto after_decrypt = stored();
+    app.ok("vault_decrypt_note_cmd", {{"id", empty}});
+    EXPECT_EQ(stored(), after_decrypt);
+}
+
+TEST_F(Vault, EncryptedCountLeavesOutDeletedNotes) {
+    set_password(kNull, "secret");
+    encrypted_note("a");
+    const auto gone = encrypted_note("b");
+    app.ok("delete_note_cmd", {{"id", gone}});
+    EXPECT_EQ(status()["encryptedCount"], 1);
+}
+
+TEST_F(Vault, EachFreshSealHasItsOwnNonce) {
+    const vault::Key key{1, 2, 3};
+    const auto first = vault::seal(key, "same"), second = vault::seal(key, "same");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(vault::decrypt(key, first), "same");
+    EXPECT_EQ(vault::decrypt(key, second), "same");
+    EXPECT_EQ(vault::decrypt(key, vault::seal(key, std::string("\xff ok", 4))), "\xEF\xBF\xBD ok");
+}
+
+// Every failure answers the vault's message and leaves the database and the
+// session as they were.
+TEST_F(Vault, DamagedStoredValuesAndBadCallsGiveTheirMessages) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("text");
+    const auto plain = note_with("plain");
+    const auto good_blob = blob_hex(id);
+    std::string flipped = good_blob;
+    flipped[30] = flipped[30] == '0' ? '1' : '0';
+    const auto verifier = query("SELECT v FROM kv WHERE k='vault_verifier'");
+    const auto salt = query("SELECT v FROM kv WHERE k='vault_session_salt'");
+    std::string bad_spare_bits = salt;
+    bad_spare_bits.back() = 'B';  // a valid last character has its four spare bits zero
+    struct Case {
+        const char* name;
+        std::string setup;  // SQL, run while unlocked; the vault is then locked when `locked`
+        bool locked;
+        const char* command;
+        Json args;
+        const char* error;
+    };
+    const auto set_kv = [](const char* key, const std::string& v) {
+        return std::string("UPDATE kv SET v='") + v + "' WHERE k='" + key + "'";
+    };
+    const auto set_blob = [&](const std::string& hex) {
+        return "UPDATE notes SET cipher=x'" + hex + "' WHERE id='" + id + "'";
+    };
+    const Json unlock_args = {{"password", "secret"}};
+    const Json change_args = {{"oldPassword", "secret"}, {"newPassword", "other"}};
+    const Json decrypt_args = {{"id", id}};
+    const Case cases[] = {
+        {"no password", "DELETE FROM kv", true, "vault_unlock_cmd", unlock_args, "尚未设置主密码"},
+        {"no salt", "DELETE FROM kv WHERE k='vault_session_salt'", true, "vault_unlock_cmd",
+         unlock_args, "会话盐缺失，请重设主密码"},
+        {"verifier cut", set_kv("vault_verifier", verifier.substr(0, 40)), true,
+         "vault_unlock_cmd", unlock_args, "验证凭据损坏"},
+        {"verifier not PHC", set_kv("vault_verifier", "secret"), false, "vault_set_password_cmd",
+         change_args, "验证凭据损坏"},
+        {"salt not base64", set_kv("vault_session_salt", "!!!!!!!!!!!!!!!!!!!!!!"), true,
+         "vault_unlock_cmd", unlock_args, "会话盐损坏"},
+        {"salt empty", set_kv("vault_session_salt", ""), true, "vault_unlock_cmd", unlock_args,
+         "会话盐损坏"},
+        {"salt short", set_kv("vault_session_salt", salt.substr(0, 21)), true, "vault_unlock_cmd",
+         unlock_args, "会话盐损坏"},
+        {"salt spare bits", set_kv("vault_session_salt", bad_spare_bits), true, "vault_unlock_cmd",
+         unlock_args, "会话盐损坏"},
+        {"wrong old password", "", false, "vault_set_password_cmd",
+         {{"oldPassword", "Secret"}, {"newPassword", "other"}}, "旧主密码不正确"},
+        {"no old password", "", false, "vault_set_password_cmd",
+         {{"oldPassword", nullptr}, {"newPassword", "other"}}, "请输入旧主密码"},
+        {"encrypt while locked", "", true, "vault_encrypt_note_cmd", {{"id", plain}}, "主密码未解锁"},
+        {"decrypt while locked", "", true, "vault_decrypt_note_cmd", decrypt_args, "主密码未解锁"},
+        {"no blob", "UPDATE notes SET cipher=NULL WHERE id='" + id + "'", false,
+         "vault_decrypt_note_cmd", decrypt_args, "密文缺失"},
+        {"blob of 0 bytes", set_blob(""), false, "vault_decrypt_note_cmd", decrypt_args, "密文格式错误"},
+        {"blob of 10 bytes", set_blob(good_blob.substr(0, 20)), false, "vault_decrypt_note_cmd",
+         decrypt_args, "密文格式错误"},
+        {"blob of 12 bytes", set_blob(good_blob.substr(0, 24)), false, "vault_decrypt_note_cmd",
+         decrypt_args, "密文格式错误"},
+        {"blob of 20 bytes", set_blob(good_blob.substr(0, 40)), false, "vault_decrypt_note_cmd",
+         decrypt_args, "解密失败（密钥不匹配或数据损坏）"},
+        {"blob of 27 bytes", set_blob(good_blob.substr(0, 54)), false, "vault_decrypt_note_cmd",
+         decrypt_args, "解密失败（密钥不匹配或数据损坏）"},
+        {"blob of 28 bytes", set_blob(good_blob.substr(0, 56)), false, "vault_decrypt_note_cmd",
+         decrypt_args, "解密失败（密钥不匹配或数据损坏）"},
+        {"blob with a flipped bit", set_blob(flipped), false, "vault_decrypt_note_cmd",
+         decrypt_args, "解密失败（密钥不匹配或数据损坏）"},
+    };
+    for (const auto& c : cases) {
+        if (!c.setup.empty()) app.exec(c.setup);
+        if (c.locked) app.ok("vault_lock_cmd");
+        const auto before = stored();
+        const bool unlocked = status()["unlocked"];
+        EXPECT_EQ(app.error(c.command, c.args), std::string("加密错误: ") + c.error) << c.name;
+        EXPECT_EQ(stored(), before) << c.name;
+        EXPECT_EQ(status()["unlocked"], unlocked) << c.name;
+        if (c.setup.find("cipher") != std::string::npos) {
+            EXPECT_TRUE(page(id)["locked"]) << c.name;
+            EXPECT_EQ(page(id)["content"], "") << c.name;
+        }
+        app.exec("DELETE FROM kv");
+        app.exec("INSERT INTO kv(k, v) VALUES ('vault_verifier', '" + verifier +
+                 "'), ('vault_session_salt', '" + salt + "')");
+        app.exec(set_blob(good_blob));
+        app.ok("vault_unlock_cmd", unlock_args);
+    }
+    EXPECT_EQ(app.error("vault_encrypt_note_cmd", {{"id", "nope"}}), "便签不存在");
+    EXPECT_EQ(app.error("vault_decrypt_note_cmd", {{"id", "nope"}}), "便签不存在");
+}
+
+TEST_F(Vault, UnusualPasswordsWorkWholly) {
+    struct Case { const char* name; std::string password; std::string near_miss; };
+    const Case cases[] = {
+        {"four Chinese characters", "四个汉字", "四个汉"},
+        {"ten thousand characters", std::string(10000, 'k'), std::string(9999, 'k')},
+        {"a NUL inside", std::string("ab\0cd", 5), "ab"},
+    };
+    std::string previous;
+    for (const auto& c : cases) {
+        if (previous.empty()) set_password(kNull, c.password);
+        else set_password(previous, c.password);
+        app.ok("vault_lock_cmd");
+        EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", c.near_miss}}), "加密错误: 主密码不正确")
+            << c.name;
+        app.ok("vault_unlock_cmd", {{"password", c.password}});
+        EXPECT_TRUE(status()["unlocked"]) << c.name;
+        previous = c.password;
+    }
+}
+
+TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
+    set_password(kNull, "first");
+    const auto one = encrypted_note("one"), two = encrypted_note("two");
+    const auto foreign = encrypted_note("from elsewhere");
+    // As sync brings it from a computer with another key.
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs")) +
+             "', updated_at=5 WHERE id='" + foreign + "'");
+    const auto foreign_row = query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'");
+    const auto hash_one = page(one)["contentHash"];
+    const auto blob_one = blob_hex(one);
+    auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    const auto vault_log = logging::logger("vault");
+    vault_log->sinks().push_back(lines);
+    set_password("first", "second");
+    vault_log->sinks().pop_back();
+    const auto logged = lines->last_formatted();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("[warning]"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("1 张加密便签无法用旧密钥解开，保持原样: " + foreign), std::string::npos)
+        << logged[0];
+    EXPECT_NE(blob_hex(one), blob_one);
+    EXPECT_EQ(page(one)["contentHash"], hash_one);
+    EXPECT_GT(page(one)["updatedAt"].get<int64_t>(), 5);
+    app.ok("vault_lock_cmd");
+    EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", "first"}}), "加密错误: 主密码不正确");
+    app.ok("vault_unlock_cmd", {{"password", "second"}});
+    EXPECT_EQ(page(one)["content"], "one");
+    EXPECT_EQ(page(two)["content"], "two");
+    EXPECT_TRUE(page(foreign)["locked"]);
+    EXPECT_EQ(query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'"),
+              foreign_row);
+}
+
+// A trigger makes the last write of set-password fail, after the verifier
+// and the notes were written inside the same transaction.
+TEST_F(Vault, AFailedSetPasswordLeavesEverythingAsItWas) {
+    app.exec("CREATE TRIGGER refuse_salt BEFORE INSERT ON kv WHEN NEW.k='vault_session_salt' "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", "first"}}),
+              "数据库错误: injected");
+    EXPECT_EQ(status(), (Json{{"hasPassword", false}, {"unlocked", false}, {"encryptedCount", 0}}));
+    app.exec("DROP TRIGGER refuse_salt");
+
+    set_password(kNull, "first");
+    const auto id = encrypted_note("kept");
+    app.exec("CREATE TRIGGER refuse_salt BEFORE UPDATE ON kv WHEN NEW.k='vault_session_salt' "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    const auto before = stored();
+    EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", "first"}, {"newPassword", "second"}}),
+              "数据库错误: injected");
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(page(id)["content"], "kept");  // the session kept the old key
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "first"}});
+    EXPECT_EQ(page(id)["content"], "kept");
+}
+
+TEST_F(Vault, TodoToggleOfAnEncryptedNoteFingerprintsItsText) {
+    set_password(kNull, "secret");
+    const std::string text = "milk\n[x] eggs";
+    const auto id = encrypted_note(text);
+    auto patched = app.ok("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", true}}}});
+    EXPECT_EQ(patched["contentHash"], notes::content_fingerprint(text, true));
+    app.ok("vault_lock_cmd");
+    const auto before = stored();
+    EXPECT_EQ(app.error("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", false}}}}),
+              "加密错误: 主密码未解锁");
+    EXPECT_EQ(stored(), before);
+}
+
+// Password changes race saves of an encrypted note: whatever was stored
+// last opens under the final password.
+TEST_F(Vault, ConcurrentSavesDuringPasswordChangesStayReadable) {
+    set_password(kNull, "pass0");
+    const auto id = encrypted_note("start");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done; ++i)
+            app.shell.call("save_note_content_cmd", {{"id", id}, {"content", "v" + std::to_string(i)}});
+    });
+    for (int i = 1; i <= 3; ++i)
+        set_password("pass" + std::to_string(i - 1), "pass" + std::to_string(i));
+    done = true;
+    writer.join();
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "pass3"}});
+    EXPECT_FALSE(page(id)["locked"]);
+    EXPECT_EQ(page(id)["content"].get<std::string>().front(), 'v');
+}
+
+namespace {
+
+// Runs the Debian `argon2` tool with our settings; its encoded hash.
+std::string argon2_tool(const std::string& password, const std::string& salt) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return "pipe failed";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {"argon2", salt, "-id", "-t", "2", "-k", "19456",
+                                     "-p",     "1",  "-l",  "32", "-e"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "argon2", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    if (rc == 0 && write(in[1], password.data(), password.size()) < 0) return "write failed";
+    close(in[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    if (rc == 0) waitpid(pid, &status, 0);
+    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the argon2 tool failed (package argon2)";
+    return output.substr(0, output.find('\n'));
+}
+
+}  // namespace
+
+TEST(VaultPhc, VerifiersAgreeWithAnIndependentArgon2) {
+    for (const std::string password : {"secret", "四个汉字"}) {
+        const auto theirs = argon2_tool(password, "sixteen byte sal");
+        EXPECT_EQ(vault::verify_password(theirs, password), vault::Verdict::Match) << theirs;
+        EXPECT_EQ(vault::verify_password(theirs, password + "x"), vault::Verdict::Mismatch);
+        // Ours, from a fresh random salt, is exactly what theirs computes from that salt.
+        vault::Salt salt;
+        do salt = vault::random_salt();
+        while (std::find(salt.begin(), salt.end(), 0) != salt.end());  // argv cannot carry NUL
+        const auto ours = vault::hash_password(password, salt);
+        EXPECT_EQ(argon2_tool(password, std::string(salt.begin(), salt.end())), ours);
+    }
+}
