@@ -16,6 +16,7 @@
 #include "commands/app_error.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
+#include "sync/key_salt.hpp"
 #include "sync/record_files.hpp"
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
@@ -147,6 +148,15 @@ std::vector<sync::SyncRecord> values(const std::vector<const sync::SyncRecord*>&
     return out;
 }
 
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
 struct SyncFolder : ::testing::Test {
     fs::path root = make_temp_dir("sync-root");
     fs::path outside = make_temp_dir("sync-outside");
@@ -158,10 +168,7 @@ struct SyncFolder : ::testing::Test {
         fs::create_directories(root / "notes");
         std::ofstream(root / "notes" / name, std::ios::binary) << text;
     }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string read(const fs::path& p) { return read_text(p); }
 };
 
 TEST_F(SyncFolder, ReadsOnlyWellFormedRecordFiles) {
@@ -469,6 +476,80 @@ TEST_F(TwoComputers, ConcurrentWorkerManualSyncAndEdits) {
 
 // Three computers and a seeded mix of operations. Checks that nobody's
 // words are lost to a pull and that all agree once the cycles go quiet.
+// Encrypted notes between computers: one master password opens them on
+// every computer, another leaves them locked and as they were.
+struct EncryptedSync : TwoComputers {
+    void set_password(Computer& c, const std::string& password) {
+        c.app.ok("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", password}});
+    }
+    void relock(Computer& c, const std::string& password) {
+        c.app.ok("vault_lock_cmd");
+        c.app.ok("vault_unlock_cmd", {{"password", password}});
+    }
+    std::string encrypted(Computer& c, const std::string& text) {
+        const std::string id = c.create(text).id;
+        c.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+        return id;
+    }
+    Json page(Computer& c, const std::string& id) { return c.app.ok("get_note_cmd", {{"id", id}}); }
+};
+
+TEST_F(EncryptedSync, OnePasswordOpensTheNotesOfEveryComputer) {
+    // 乙 set its password before it synced, so it began with a salt of its own.
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    const auto from_b = encrypted(b, "乙的秘密");
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+
+    set_password(a, "共同的密码");
+    const auto from_a = encrypted(a, "甲的秘密");
+    a.cycle();
+    b.cycle();
+    EXPECT_TRUE(page(b, from_a)["locked"]);
+
+    relock(b, "共同的密码");  // takes the folder's salt and carries its own note over
+    EXPECT_EQ(page(b, from_a)["content"], "甲的秘密");
+    EXPECT_EQ(page(b, from_b)["content"], "乙的秘密");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(page(a, from_b)["content"], "乙的秘密");
+    EXPECT_TRUE(fs::exists(folder / "keysalt.json"));  // beside the records, never among them
+}
+
+TEST_F(EncryptedSync, AnotherPasswordLeavesThemLockedAndUndamaged) {
+    set_password(a, "甲的密码");
+    const auto id = encrypted(a, "只给甲看");
+    a.cycle();
+    set_password(b, "乙的密码");
+    b.cycle();
+    const auto record = [&] { return read_text(folder / "notes" / (id + ".json")); };
+    const std::string pushed = record();
+    EXPECT_TRUE(page(b, id)["locked"]);
+    relock(b, "乙的密码");
+    b.app.ok("vault_set_password_cmd", {{"oldPassword", "乙的密码"}, {"newPassword", "乙的新密码"}});
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(record(), pushed);
+    EXPECT_EQ(page(a, id)["content"], "只给甲看");
+    EXPECT_TRUE(page(b, id)["locked"]);
+}
+
+TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
+    EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
+    EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");
+    for (const std::string foreign : {"not json", R"({"salt":1})", R"({"salt":"a","salt":"b"})"}) {
+        write_text(root / "keysalt.json", foreign);
+        EXPECT_EQ(sync::agree_key_salt(root, "第三"), std::nullopt) << foreign;
+        EXPECT_EQ(read(root / "keysalt.json"), foreign);
+    }
+    fs::remove(root / "keysalt.json");
+    write_text(outside / "passwd", "root:x:0:0");
+    fs::create_symlink(outside / "passwd", root / "keysalt.json");
+    EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
+    EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
+    EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
+}
+
 TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     const char* given = std::getenv("QUILLPAD_SYNC_SEED");  // replays a failed run
     const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();

@@ -5,6 +5,7 @@
 #include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
 #include "platform/publish.hpp"
+#include "sync/key_salt.hpp"
 #include "windows/note_windows.hpp"
 
 namespace quillpad::app {
@@ -91,6 +92,10 @@ void AppContext::sync_saved() { wake_sync(); }
 void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
 
 void AppContext::notes_rekeyed() { wake_sync(); }
+
+std::optional<std::string> AppContext::shared_salt(const std::string& proposal) {
+    return sync::agree_key_salt(sync, proposal);
+}
 
 void AppContext::note_arrived(const notes::Note& note) {
     logging::best_effort("sync", "open the window of " + note.id,

@@ -61,6 +61,7 @@ public:
     // What follows a change of the vault.
     void vault_changed(bool unlocked) override;
     void notes_rekeyed() override;
+    std::optional<std::string> shared_salt(const std::string& proposal) override;
 
     // What follows a pull.
     void note_arrived(const notes::Note& note) override;

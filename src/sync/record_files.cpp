@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <system_error>
 
 #include "commands/app_error.hpp"
+#include "sync/folder_files.hpp"
 #include "text/utf8.hpp"
 
 namespace quillpad::sync {
@@ -18,54 +18,6 @@ namespace quillpad::sync {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An open file descriptor, closed when it ends.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-std::error_code last_error() { return {errno, std::generic_category()}; }
-
-// The notes folder itself, never a symbolic link standing in for it.
-Fd open_notes_folder(const fs::path& root) {
-    return Fd(::open((root / "notes").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-std::string random_hex(size_t bytes) {
-    std::vector<unsigned char> raw(bytes);
-    RAND_bytes(raw.data(), int(raw.size()));
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : raw) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-void write_fully(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw commands::AppError::io(last_error());
-        done += size_t(n);
-    }
-}
 
 bool is_record_name(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -104,22 +56,9 @@ std::vector<std::pair<std::string, FileVersion>> list_record_files(int folder) {
 // Reads one listed file; nothing when it is gone, became something other
 // than a small regular file, or does not hold a record.
 std::optional<SyncRecord> read_record_file(int folder, const std::string& name) {
-    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.ok()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxRecordBytes)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(buffer, size_t(n));
-        if (int64_t(bytes.size()) > kMaxRecordBytes) return std::nullopt;
-    }
-    return parse_record(bytes);
+    auto bytes = read_small_file(folder, name, kMaxRecordBytes);
+    if (!bytes) return std::nullopt;
+    return parse_record(*bytes);
 }
 
 }  // namespace
@@ -127,23 +66,12 @@ std::optional<SyncRecord> read_record_file(int folder, const std::string& name) 
 void write_record(const fs::path& root, const SyncRecord& record) {
     const std::string& id = record.note.id;
     if (!is_safe_id(id)) throw commands::AppError::sync("便签编号不能用作文件名: " + id);
-    const std::string bytes = serialize_record(record);
     std::error_code ec;
     fs::create_directories(root / "notes", ec);
     if (ec) throw commands::AppError::io(ec);
-    Fd folder = open_notes_folder(root);
-    if (!folder.ok()) throw commands::AppError::io(last_error());
-    const std::string temp = "." + id + ".tmp-" + random_hex(12);
-    {
-        Fd file(::openat(folder.get(), temp.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (!file.ok()) throw commands::AppError::io(last_error());
-        write_fully(file.get(), bytes);
-    }
-    const std::string target = id + ".json";
-    // rename replaces a link of that name, never what it points to.
-    if (::renameat(folder.get(), temp.c_str(), folder.get(), target.c_str()) != 0)
-        throw commands::AppError::sync(std::string("写入同步记录失败: ") + std::strerror(errno));
+    const auto folder = open_folder(root / "notes");
+    if (!folder) throw commands::AppError::io({errno, std::generic_category()});
+    place_file(folder.get(), id + ".json", serialize_record(record), true);
 }
 
 std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
@@ -151,8 +79,8 @@ std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
     if (root != root_) entries_.clear();
     root_ = root;
     std::vector<const SyncRecord*> out;
-    Fd folder = open_notes_folder(root);
-    if (!folder.ok()) {
+    const auto folder = open_folder(root / "notes");
+    if (!folder) {
         entries_.clear();
         return out;
     }

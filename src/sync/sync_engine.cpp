@@ -80,10 +80,9 @@ void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
 }
 
 std::filesystem::path configured_root(SyncContext& ctx) {
-    const auto sync = ctx.config.lock()->sync;
-    const std::string root(text::trim(sync.dir));
-    if (!sync.enabled || root.empty()) throw commands::AppError::sync("同步未配置");
-    return root;
+    auto root = configured_folder(ctx);
+    if (!root) throw commands::AppError::sync("同步未配置");
+    return *root;
 }
 
 std::optional<std::vector<uint8_t>> read_cipher(Database& db, const std::string& id) {
@@ -270,6 +269,13 @@ void purge_tombstones(SyncContext& ctx) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> configured_folder(SyncContext& ctx) {
+    const auto sync = ctx.config.lock()->sync;
+    const std::string root(text::trim(sync.dir));
+    if (!sync.enabled || root.empty()) return std::nullopt;
+    return root;
+}
 
 std::string device_id(notes::NoteDb& db) {
     return with_db(db, [](Database& d) {

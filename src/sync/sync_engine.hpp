@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,9 @@ struct PullResult {
 
 // This installation's 48-hex-digit id, created on first use.
 std::string device_id(notes::NoteDb& db);
+
+// The folder to sync with; nothing while sync is off or has no folder.
+std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 
 // Each throws commands::AppError (Sync "同步未配置" when sync is off or has
 // no folder); the caller holds `ctx.cycle`.
