@@ -570,6 +570,28 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
             if (!n.source || !n.source->starts_with("conflict:")) out.push_back(n);
         return out;
     };
+    // Every note but the conflict copies, deleted ones included, in one query.
+    struct Row {
+        std::string content;
+        int64_t updated_at;
+        bool deleted;
+    };
+    auto shared_rows = [](Computer& pc) {
+        std::map<std::string, Row> out;
+        auto db = pc.app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare(
+            "SELECT id, content, updated_at, deleted FROM notes "
+            "WHERE source IS NULL OR source NOT LIKE 'conflict:%'");
+        while (stmt->step())
+            out[stmt->text(0)] = {stmt->text(1), stmt->integer(2), stmt->integer(3) != 0};
+        return out;
+    };
+    auto live_rows = [&](Computer& pc) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& [id, row] : shared_rows(pc))
+            if (!row.deleted) out.emplace_back(id, row.content);
+        return out;
+    };
     int word = 0;
     // The text a record in the folder holds for a note now.
     auto folder_text = [&](const std::string& id) {
@@ -582,43 +604,45 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     int cycles = 0;
     auto cycle_checked = [&](size_t i) {
         Computer& pc = *pcs[i];
-        std::map<std::string, std::pair<std::string, int64_t>> before;
-        for (auto& n : shared_live(pc)) before[n.id] = {n.content, n.updated_at};
+        const auto before = shared_rows(pc);
         pc.cycle();
         if (++cycles % 100 == 0)
             ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
                 << "the remembered records differ from a full read";
+        const auto after = shared_rows(pc);
         for (auto& [id, was] : before) {
-            const auto now = pc.note(id);
-            if (now && now->updated_at == was.second) continue;
+            if (was.deleted) continue;
+            const auto found = after.find(id);
+            const Row* now = found == after.end() ? nullptr : &found->second;
+            if (now && now->updated_at == was.updated_at) continue;
             if (typed[i].erase(id) == 0) continue;
-            if (now && !now->deleted && now->content == was.first) continue;
-            if (now && now->deleted && folder_text(id) == was.first) continue;
+            if (now && !now->deleted && now->content == was.content) continue;
+            if (now && now->deleted && folder_text(id) == was.content) continue;
             bool kept = false;
-            for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.first;
-            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.first;
+            for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.content;
+            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content;
         }
     };
     constexpr int kOperations = 10'000;
     for (int op = 0; op < kOperations; ++op) {
         const size_t i = pick(pcs.size());
         Computer& pc = *pcs[i];
-        auto notes_here = shared_live(pc);
+        const auto notes_here = live_rows(pc);
         const int kind = int(pick(10));
         if (kind < 3 || notes_here.size() < 2) {
             ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
         } else if (kind == 3) {
             typed[i].insert(pc.create("新 " + std::to_string(++word)).id);
         } else if (kind < 7) {
-            const auto& n = notes_here[pick(notes_here.size())];
-            pc.edit(n.id, n.content + " w" + std::to_string(++word));
-            typed[i].insert(n.id);
+            const auto& [id, content] = notes_here[pick(notes_here.size())];
+            pc.edit(id, content + " w" + std::to_string(++word));
+            typed[i].insert(id);
         } else if (kind == 7) {
-            const auto& n = notes_here[pick(notes_here.size())];
-            pc.app.ok("delete_note_cmd", {{"id", n.id}});
-            typed[i].erase(n.id);
+            const auto& id = notes_here[pick(notes_here.size())].first;
+            pc.app.ok("delete_note_cmd", {{"id", id}});
+            typed[i].erase(id);
         } else {
-            pc.recolor(notes_here[pick(notes_here.size())].id, colors[pick(colors.size())]);
+            pc.recolor(notes_here[pick(notes_here.size())].first, colors[pick(colors.size())]);
         }
     }
     for (int round = 0; round < 3; ++round)
