@@ -393,12 +393,20 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
         int64_t age_days;
         bool kept;
     } cases[] = {{31, false}, {29, true}};
+    auto markers = [&](const std::string& id) {
+        auto db = a.app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k LIKE 'sync:%:' || ?1");
+        stmt->bind(1, std::string_view(id));
+        stmt->step();
+        return stmt->integer(0);
+    };
     for (const auto& c : cases) {
         const auto note = a.create("x");
         a.app.exec("UPDATE notes SET deleted=1, updated_at=" + std::to_string(clock - c.age_days * kDay) +
                    " WHERE id='" + note.id + "'");
         a.cycle();
         EXPECT_EQ(a.note(note.id).has_value(), c.kept) << c.age_days;
+        EXPECT_EQ(markers(note.id) > 0, c.kept) << c.age_days;
     }
 }
 

@@ -60,6 +60,16 @@ bool socket_appears(const InstancePaths& paths) {
     }
 }
 
+// Locks `fd` within `wait`: 0 once held, else the error to report
+// (EWOULDBLOCK when the time ran out).
+int lock_error_within(int fd, std::chrono::milliseconds wait) {
+    try {
+        return lock_within(fd, wait) ? 0 : EWOULDBLOCK;
+    } catch (const CallFailed& e) {
+        return e.code().value();
+    }
+}
+
 // Sends the request through the notify gate; true when the primary's main
 // loop acknowledged it.
 bool hand_over(const InstancePaths& paths, const SecondStartRequest& request) {
@@ -70,14 +80,7 @@ bool hand_over(const InstancePaths& paths, const SecondStartRequest& request) {
         report(kWarn, "single-instance: open(notify gate) failed ({})", e.code().value());
         return false;
     }
-    int result = EWOULDBLOCK;
-    bool held = false;
-    try {
-        held = lock_within(gate.get(), kGateWait);
-    } catch (const CallFailed& e) {
-        result = e.code().value();
-    }
-    if (!held) {
+    if (const int result = lock_error_within(gate.get(), kGateWait)) {
         report(kWarn, "single-instance: notify gate timed out ({})", result);
         return false;
     }
@@ -155,14 +158,7 @@ PrimaryClaim become_primary(base::FileDescriptor lock, const InstancePaths& path
 }
 
 std::optional<PrimaryClaim> wait_for_lock(base::FileDescriptor lock, const InstancePaths& paths) {
-    int result = EWOULDBLOCK;
-    bool held = false;
-    try {
-        held = lock_within(lock.get(), kLockWait);
-    } catch (const CallFailed& e) {
-        result = e.code().value();
-    }
-    if (!held) {
+    if (const int result = lock_error_within(lock.get(), kLockWait)) {
         report(kWarn, "single-instance: could not acquire mutex after takeover attempt ({}); exiting",
                result);
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
 #include "text/unicode_space.hpp"
+#include "vault/cipher_column.hpp"
 
 namespace quillpad::sync {
 
@@ -21,10 +22,11 @@ const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
 const std::string kSelectWithPushed = "SELECT id, updated_at, kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
                                       "' || notes.id ORDER BY updated_at DESC";
-const std::string kSelectCipher = "SELECT cipher FROM notes WHERE id=?1";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
 const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
+const std::string kOldTombstones = "SELECT id FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2)";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -85,13 +87,6 @@ std::filesystem::path configured_root(SyncContext& ctx) {
     return *root;
 }
 
-std::optional<std::vector<uint8_t>> read_cipher(Database& db, const std::string& id) {
-    auto stmt = db.prepare(kSelectCipher);
-    stmt->bind(1, std::string_view(id));
-    if (!stmt->step() || stmt->kind(0) != notes::Statement::Kind::Blob) return std::nullopt;
-    return stmt->blob(0);
-}
-
 void store_cipher(Database& db, const std::string& id,
                   const std::optional<std::vector<uint8_t>>& blob) {
     auto stmt = db.prepare(kStoreCipher);
@@ -137,7 +132,7 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
     SyncRecord record{note, std::nullopt, me};
     record.note.locked = false;
     if (note.encrypted) {
-        const auto blob = with_db(ctx.db, [&](Database& db) { return read_cipher(db, note.id); });
+        const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
     }
     write_record(root, record);
@@ -166,7 +161,7 @@ void make_conflict_copy(Database& db, const Note& local, const std::string& remo
     copy.pinned = copy.collapsed = false;
     copy.edge.reset();
     copy.locked = false;
-    const auto blob = local.encrypted ? read_cipher(db, local.id) : std::nullopt;
+    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
     notes::insert_note(db, copy);
     if (blob) store_cipher(db, copy.id, blob);
     notes::kv_set(db, kPushedKey + copy.id, std::to_string(copy.updated_at));
@@ -261,9 +256,21 @@ bool known_not_newer(const std::unordered_map<std::string, int64_t>& stamps, con
 void purge_tombstones(SyncContext& ctx) {
     logging::best_effort("sync", "purge old tombstones", [&] {
         with_db(ctx.db, [&](Database& db) {
-            auto stmt = db.prepare(kPurge);
-            stmt->bind(1, ctx.now() - kTombstoneLifeMs);
-            stmt->run();
+            const int64_t cutoff = ctx.now() - kTombstoneLifeMs;
+            notes::Transaction transaction(db);
+            auto old = db.prepare(kOldTombstones);
+            old->bind(1, cutoff);
+            // The markers go with the note, or they would pile up for ever.
+            while (old->step()) {
+                const std::string id = old->text(0);
+                auto forget = db.prepare(kForgetMarkers);
+                forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
+                forget->run();
+            }
+            auto purge = db.prepare(kPurge);
+            purge->bind(1, cutoff);
+            purge->run();
+            transaction.commit();
         });
     });
 }
