@@ -6,6 +6,7 @@
 #include "notes/repository.hpp"
 #include "platform/publish.hpp"
 #include "windows/note_windows.hpp"
+#include "windows/window_commands.hpp"
 
 namespace quillpad::app {
 
@@ -70,6 +71,12 @@ void AppContext::deleted(const std::string& id) {
     windows::destroy_if_open(windows, id);
     reminders.wake.raise();  // its reminder may have been the next one due
     changed(id);
+}
+
+void AppContext::restored(const notes::Note& note) {
+    changed(note.id);
+    reminders.wake.raise();  // its reminder counts again
+    windows::open_note(windows, note.id);
 }
 
 void AppContext::groups_changed(const std::string& deleted_group) {

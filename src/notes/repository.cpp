@@ -8,6 +8,7 @@
 
 #include "logging/best_effort.hpp"
 #include "notes/schema.hpp"
+#include "notes/search_index.hpp"
 #include "text/unicode_space.hpp"
 
 namespace quillpad::notes {
@@ -17,16 +18,19 @@ std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     // A medium that refuses WAL still works in its old journal mode.
     logging::best_effort("notes", "apply the pragmas", [&] { db->exec(sql::kPragmas); });
     db->exec(sql::kSchema);
+    // Text a note no longer holds (it was encrypted, edited or deleted) is
+    // overwritten on disk rather than left in free pages; and a REPLACE that
+    // removes a row runs the delete trigger, so the search index forgets it.
+    db->exec("PRAGMA secure_delete=ON; PRAGMA recursive_triggers=ON;");
+    ensure_search_index(*db);
     return db;
 }
 
-namespace {
-std::vector<Note> read_all(Statement& stmt) {
+std::vector<Note> read_notes(Statement& stmt) {
     std::vector<Note> notes;
     while (stmt.step()) notes.push_back(read_note_row(stmt));
     return notes;
 }
-}  // namespace
 
 std::optional<Note> get_note(Database& db, const std::string& id) {
     auto stmt = db.prepare(sql::kSelectById);
@@ -36,9 +40,9 @@ std::optional<Note> get_note(Database& db, const std::string& id) {
     return found;
 }
 
-std::vector<Note> list_live_notes(Database& db) { return read_all(*db.prepare(sql::kSelectLive)); }
+std::vector<Note> list_live_notes(Database& db) { return read_notes(*db.prepare(sql::kSelectLive)); }
 
-std::vector<Note> list_all_notes(Database& db) { return read_all(*db.prepare(sql::kSelectAll)); }
+std::vector<Note> list_all_notes(Database& db) { return read_notes(*db.prepare(sql::kSelectAll)); }
 
 void insert_note(Database& db, const Note& note) {
     auto stmt = db.prepare(sql::kInsert);

@@ -1,0 +1,94 @@
+#include "notes/search_index.hpp"
+
+#include <algorithm>
+
+namespace quillpad::notes {
+
+namespace {
+
+const std::string kIndexExists =
+    "SELECT 1 FROM sqlite_master WHERE type='table' AND name='notes_fts'";
+
+const std::string kCreateIndex =
+    "CREATE VIRTUAL TABLE IF NOT EXISTS notes_fts USING fts5("
+    "content, content='notes', content_rowid='rowid', tokenize='trigram')";
+
+// An external-content index is told what to forget with the very text it was
+// given, so each trigger states when a row is indexed: live and not encrypted.
+const std::string kTriggers = R"(
+CREATE TRIGGER IF NOT EXISTS notes_fts_insert AFTER INSERT ON notes
+WHEN new.deleted=0 AND new.encrypted=0 BEGIN
+  INSERT INTO notes_fts(rowid, content) VALUES (new.rowid, new.content);
+END;
+CREATE TRIGGER IF NOT EXISTS notes_fts_delete AFTER DELETE ON notes
+WHEN old.deleted=0 AND old.encrypted=0 BEGIN
+  INSERT INTO notes_fts(notes_fts, rowid, content) VALUES ('delete', old.rowid, old.content);
+END;
+CREATE TRIGGER IF NOT EXISTS notes_fts_update AFTER UPDATE OF content, encrypted, deleted ON notes
+WHEN old.content IS NOT new.content OR old.encrypted IS NOT new.encrypted
+  OR old.deleted IS NOT new.deleted BEGIN
+  INSERT INTO notes_fts(notes_fts, rowid, content)
+    SELECT 'delete', old.rowid, old.content WHERE old.deleted=0 AND old.encrypted=0;
+  INSERT INTO notes_fts(rowid, content)
+    SELECT new.rowid, new.content WHERE new.deleted=0 AND new.encrypted=0;
+END;
+)";
+
+const std::string kFillIndex =
+    "INSERT INTO notes_fts(rowid, content) "
+    "SELECT rowid, content FROM notes WHERE deleted=0 AND encrypted=0";
+
+const std::string kMatchIndexed =
+    "SELECT n.id, n.updated_at FROM notes_fts JOIN notes n ON n.rowid = notes_fts.rowid "
+    "WHERE notes_fts MATCH ?1 AND n.deleted=0 AND n.encrypted=0";
+
+// lower() folds ASCII letters only, as the encrypted notes' scan does.
+const std::string kMatchScanned =
+    "SELECT id, updated_at FROM notes WHERE deleted=0 AND encrypted=0 "
+    "AND instr(lower(content), lower(?1)) > 0";
+
+bool index_exists(Database& db) { return db.prepare(kIndexExists)->step(); }
+
+size_t character_count(std::string_view utf8) {
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+}
+
+char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+void ensure_search_index(Database& db) {
+    Transaction transaction(db);
+    const bool fresh = !index_exists(db);
+    db.exec(kCreateIndex);
+    db.exec(kTriggers);
+    if (fresh) db.exec(kFillIndex);
+    transaction.commit();
+}
+
+std::string fts_phrase(std::string_view query) {
+    std::string phrase = "\"";
+    for (char c : query) {
+        if (c == '"') phrase.push_back('"');
+        phrase.push_back(c);
+    }
+    phrase.push_back('"');
+    return phrase;
+}
+
+std::vector<TextMatch> find_plain_notes(Database& db, const std::string& query) {
+    const bool indexed = character_count(query) >= kIndexedQueryLength;
+    auto stmt = db.prepare(indexed ? kMatchIndexed : kMatchScanned);
+    stmt->bind(1, std::string_view(indexed ? fts_phrase(query) : query));
+    std::vector<TextMatch> found;
+    while (stmt->step()) found.push_back({stmt->text(0), stmt->integer(1)});
+    return found;
+}
+
+bool contains_folded(std::string_view text, std::string_view query) {
+    const auto same = [](char a, char b) { return fold_ascii(a) == fold_ascii(b); };
+    return std::search(text.begin(), text.end(), query.begin(), query.end(), same) != text.end();
+}
+
+}  // namespace quillpad::notes
