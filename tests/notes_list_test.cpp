@@ -78,6 +78,7 @@ TEST_F(NotesList, IndexFollowsEveryWriterOfANote) {
     app.ok("vault_lock_cmd");
     EXPECT_EQ(search_among("香蕉船", just), none);
     EXPECT_EQ(search_among("香蕉", just), none);
+    EXPECT_EQ(search_among("", just), just) << "still in the whole list";
     app.ok("vault_unlock_cmd", {{"password", "pw-123456"}});
     app.ok("vault_decrypt_note_cmd", {{"id", id}});
     app.ok("vault_lock_cmd");

@@ -25,15 +25,18 @@ const std::string kSelectLiveEncrypted =
 
 std::vector<Note> read_rows(Database& db, const std::string& sql) { return read_notes(*db.prepare(sql)); }
 
-// The clear text lives only in this call's memory; a locked vault hides all.
+// The clear text lives only in this call's memory; a locked vault hides
+// every encrypted note from a search (but not from the whole list).
 std::vector<TextMatch> find_encrypted_notes(NoteContext& ctx, const std::string& query) {
     const auto sealed = with_db(ctx, [](Database& db) { return read_rows(db, kSelectLiveEncrypted); });
     std::vector<TextMatch> found;
-    for (const auto& note : sealed) {
+    const auto matches = [&](const Note& note) {
+        if (query.empty()) return true;
         const Note shown = ctx.cipher.for_page(note);
-        if (!shown.locked && contains_folded(shown.content, query))
-            found.push_back({note.id, note.updated_at});
-    }
+        return !shown.locked && contains_folded(shown.content, query);
+    };
+    for (const auto& note : sealed)
+        if (matches(note)) found.push_back({note.id, note.updated_at});
     return found;
 }
 
