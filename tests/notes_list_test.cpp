@@ -142,7 +142,8 @@ TEST_F(NotesList, QueriesAreSearchedLiterally) {
     for (const auto& c : cases) made.push_back(note_with(c.content));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(search_among(cases[i].query, made), Ids{made[i]}) << cases[i].query.substr(0, 30);
-    const std::string unmatched[] = {"NEAR(x y)", "\xED\xA0\x80", "x AND", std::string(10000, '"')};
+    const std::string unmatched[] = {"NEAR(x y)", "\xED\xA0\x80", "x AND", std::string(10000, '"'),
+                                     long_text.substr(0, 40) + "不在其中"};
     for (const auto& query : unmatched)
         EXPECT_EQ(search_among(query, made), Ids{}) << query.substr(0, 9);
     EXPECT_EQ(search_among("x y", made), Ids{}) << "OR is text, not an operator";

@@ -38,9 +38,16 @@ const std::string kFillIndex =
     "INSERT INTO notes_fts(rowid, content) "
     "SELECT rowid, content FROM notes WHERE deleted=0 AND encrypted=0";
 
+// ?2 is the whole query when the phrase holds only its start; the rows the
+// index finds are then checked against all of it.
 const std::string kMatchIndexed =
     "SELECT n.id, n.updated_at FROM notes_fts JOIN notes n ON n.rowid = notes_fts.rowid "
-    "WHERE notes_fts MATCH ?1 AND n.deleted=0 AND n.encrypted=0";
+    "WHERE notes_fts MATCH ?1 AND n.deleted=0 AND n.encrypted=0 "
+    "AND (?2 IS NULL OR instr(lower(n.content), lower(?2)) > 0)";
+
+// A phrase of thousands of trigrams takes the index seconds to match (a
+// pasted paragraph); its first characters already pick out the candidates.
+constexpr size_t kPhraseCharacters = 32;
 
 // lower() folds ASCII letters only, as the encrypted notes' scan does.
 const std::string kMatchScanned =
@@ -49,9 +56,24 @@ const std::string kMatchScanned =
 
 bool index_exists(Database& db) { return db.prepare(kIndexExists)->step(); }
 
+bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
 size_t character_count(std::string_view utf8) {
-    return std::count_if(utf8.begin(), utf8.end(),
-                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    return std::count_if(utf8.begin(), utf8.end(), starts_character);
+}
+
+// The first `count` characters of `utf8`.
+std::string_view first_characters(std::string_view utf8, size_t count) {
+    size_t seen = 0;
+    for (size_t i = 0; i < utf8.size(); ++i)
+        if (starts_character(utf8[i]) && seen++ == count) return utf8.substr(0, i);
+    return utf8;
+}
+
+std::vector<TextMatch> collect(Statement& stmt) {
+    std::vector<TextMatch> found;
+    while (stmt.step()) found.push_back({stmt.text(0), stmt.integer(1)});
+    return found;
 }
 
 char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -78,12 +100,16 @@ std::string fts_phrase(std::string_view query) {
 }
 
 std::vector<TextMatch> find_plain_notes(Database& db, const std::string& query) {
-    const bool indexed = character_count(query) >= kIndexedQueryLength;
-    auto stmt = db.prepare(indexed ? kMatchIndexed : kMatchScanned);
-    stmt->bind(1, std::string_view(indexed ? fts_phrase(query) : query));
-    std::vector<TextMatch> found;
-    while (stmt->step()) found.push_back({stmt->text(0), stmt->integer(1)});
-    return found;
+    const size_t length = character_count(query);
+    if (length < kIndexedQueryLength) {
+        auto scan = db.prepare(kMatchScanned);
+        scan->bind(1, std::string_view(query));
+        return collect(*scan);
+    }
+    auto stmt = db.prepare(kMatchIndexed);
+    stmt->bind(1, std::string_view(fts_phrase(first_characters(query, kPhraseCharacters))));
+    if (length > kPhraseCharacters) stmt->bind(2, std::string_view(query));
+    return collect(*stmt);
 }
 
 bool contains_folded(std::string_view text, std::string_view query) {
