@@ -31,6 +31,13 @@ struct NotesList : ::testing::Test {
             if (std::find(made.begin(), made.end(), id) != made.end()) found.push_back(id);
         return found;
     }
+    // Rows of the index itself holding `text`, whether or not a note still matches them.
+    std::string indexed_rows(const std::string& text) {
+        auto db = app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare("SELECT count(*) FROM notes_fts WHERE notes_fts MATCH ?1");
+        stmt->bind(1, std::string_view("\"" + text + "\""));
+        return stmt->step() ? stmt->text(0) : "";
+    }
     void set_password() {
         app.ok("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", "pw-123456"}});
     }
@@ -74,6 +81,7 @@ TEST_F(NotesList, IndexFollowsEveryWriterOfANote) {
 
     set_password();
     app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    EXPECT_EQ(indexed_rows("香蕉船"), "0") << "the index holds no encrypted text";
     EXPECT_EQ(search_among("香蕉船", just), just) << "found in memory while unlocked";
     app.ok("vault_lock_cmd");
     EXPECT_EQ(search_among("香蕉船", just), none);
@@ -94,10 +102,10 @@ TEST_F(NotesList, IndexFollowsEveryWriterOfANote) {
     EXPECT_EQ(search_among("同步写入", just), just);
     EXPECT_EQ(search_among("香蕉船", just), none);
     app.exec("INSERT OR REPLACE INTO notes(id, content) VALUES('" + id + "', '整行替换')");
-    EXPECT_EQ(search_among("同步写入", just), none);
+    EXPECT_EQ(indexed_rows("同步写入"), "0");
     EXPECT_EQ(search_among("整行替换", just), just);
     app.exec("DELETE FROM notes WHERE id='" + id + "'");
-    EXPECT_EQ(search_among("整行替换", just), none);
+    EXPECT_EQ(indexed_rows("整行替换"), "0");
 }
 
 TEST_F(NotesList, ResultsComeNewestChangeFirst) {
@@ -113,8 +121,8 @@ TEST_F(NotesList, ResultsComeNewestChangeFirst) {
 
 TEST_F(NotesList, EncryptedTextNeverReachesTheDatabaseFile) {
     const std::string marker = "MARKER-zq7-秘密文字";
-    const auto id = note_with("plain start");
-    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " first"}});
+    const auto id = note_with(marker + " first");
+    for (const char* neighbour : {"同一页上的邻居", "another neighbour"}) note_with(neighbour);
     app.ok("save_note_content_cmd", {{"id", id}, {"content", marker}});
     set_password();
     app.ok("vault_encrypt_note_cmd", {{"id", id}});

@@ -18,10 +18,9 @@ std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     // A medium that refuses WAL still works in its old journal mode.
     logging::best_effort("notes", "apply the pragmas", [&] { db->exec(sql::kPragmas); });
     db->exec(sql::kSchema);
-    // Text a note no longer holds (it was encrypted, edited or deleted) is
-    // overwritten on disk rather than left in free pages; and a REPLACE that
-    // removes a row runs the delete trigger, so the search index forgets it.
-    db->exec("PRAGMA secure_delete=ON; PRAGMA recursive_triggers=ON;");
+    // A REPLACE that removes a row runs the delete trigger, so the search
+    // index forgets the text of the row it replaced.
+    db->exec("PRAGMA recursive_triggers=ON;");
     ensure_search_index(*db);
     return db;
 }
