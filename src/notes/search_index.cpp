@@ -38,12 +38,13 @@ const std::string kFillIndex =
     "INSERT INTO notes_fts(rowid, content) "
     "SELECT rowid, content FROM notes WHERE deleted=0 AND encrypted=0";
 
-// ?2 is the whole query when the phrase holds only its start; the rows the
-// index finds are then checked against all of it.
+// The index is asked first, once (joined, the planner may ask it again for
+// every note). ?2 is the whole query when the phrase holds only its start;
+// the rows the index finds are then checked against all of it.
 const std::string kMatchIndexed =
-    "SELECT n.id, n.updated_at FROM notes_fts JOIN notes n ON n.rowid = notes_fts.rowid "
-    "WHERE notes_fts MATCH ?1 AND n.deleted=0 AND n.encrypted=0 "
-    "AND (?2 IS NULL OR instr(lower(n.content), lower(?2)) > 0)";
+    "SELECT id, updated_at FROM notes "
+    "WHERE rowid IN (SELECT rowid FROM notes_fts WHERE notes_fts MATCH ?1) "
+    "AND deleted=0 AND encrypted=0 AND (?2 IS NULL OR instr(lower(content), lower(?2)) > 0)";
 
 // A phrase of thousands of trigrams takes the index seconds to match (a
 // pasted paragraph); its first characters already pick out the candidates.
