@@ -81,12 +81,17 @@ char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 }  // namespace
 
+// A database that has the index is not written to, so one on a read-only
+// medium still opens.
 void ensure_search_index(Database& db) {
+    if (index_exists(db)) {
+        db.exec(kTriggers);
+        return;
+    }
     Transaction transaction(db);
-    const bool fresh = !index_exists(db);
     db.exec(kCreateIndex);
     db.exec(kTriggers);
-    if (fresh) db.exec(kFillIndex);
+    db.exec(kFillIndex);
     transaction.commit();
 }
 
