@@ -17,8 +17,26 @@ using namespace quillpad;
 
 namespace {
 
+std::string short_text(int i) { return "note number " + std::to_string(i) + "\nwith a second line"; }
+
+// About 24 words of mixed Chinese and Latin in six-word lines, different for each note.
+std::string realistic_text(int i) {
+    static const char* const kWords[] = {
+        "会议纪要", "买菜", "周报", "项目进度", "Weekly sync", "deadline", "客户反馈", "release notes",
+        "读书笔记", "TODO", "预算", "design review", "报销", "电话回访", "快递单号", "meeting"};
+    std::string text;
+    uint32_t x = static_cast<uint32_t>(i) * 2654435761u;
+    for (int w = 0; w < 24; ++w) {
+        x = x * 1103515245u + 12345u;
+        text += kWords[(x >> 16) % std::size(kWords)];
+        text += (w % 6 == 5) ? "\n" : " ";
+    }
+    return text + std::to_string(i);
+}
+
 struct SeededApp {
-    explicit SeededApp(int notes, const std::string& tag = "") {
+    explicit SeededApp(int notes, const std::string& tag = "",
+                       std::string (*text)(int) = short_text) : text_of(text) {
         dir = std::filesystem::temp_directory_path() /
               ("quillpad-bench-" + tag + std::to_string(notes));
         std::filesystem::remove_all(dir);
@@ -36,7 +54,7 @@ struct SeededApp {
         for (int i = 1; i < count; ++i) {
             notes::Note n;
             n.id = notes::new_note_id();
-            n.content = "note number " + std::to_string(i) + "\nwith a second line";
+            n.content = text_of(i);
             n.content_hash = notes::content_fingerprint(n.content, false);
             n.x = 100 + i % 500, n.y = 100 + i % 300, n.width = 300, n.height = 340;
             n.created_at = n.updated_at = i;
@@ -55,6 +73,7 @@ struct SeededApp {
     testing::FakeShell shell;
     std::unique_ptr<app::Application> app;
     std::vector<std::string> ids;
+    std::string (*text_of)(int);
 };
 
 SeededApp& seeded(int notes) {
@@ -87,6 +106,41 @@ void BM_PatchNoteMeta(benchmark::State& state) {
     for (auto _ : state) {
         auto reply = app.call("patch_note_meta_cmd",
                               {{"id", app.some_id(i)}, {"patch", {{"fontSize", 11 + i % 20}}}});
+        ++i;
+        benchmark::DoNotOptimize(reply);
+    }
+}
+
+// 10,000 notes of realistic text; without the index's triggers when asked,
+// to show what keeping the index in step adds to a save.
+SeededApp& realistic(bool indexed) {
+    static std::map<bool, std::unique_ptr<SeededApp>> apps;
+    auto& slot = apps[indexed];
+    if (slot) return *slot;
+    slot = std::make_unique<SeededApp>(10000, indexed ? "fts-" : "plain-", realistic_text);
+    if (!indexed) {
+        for (const char* trigger : {"notes_fts_insert", "notes_fts_update", "notes_fts_delete"})
+            (*slot->app->context()->state->db.lock())->exec(std::string("DROP TRIGGER ") + trigger);
+    }
+    return *slot;
+}
+
+// Arg: 0 a common Chinese word, 1 a Latin word in other case, 2 a rare
+// number, 3 two characters (scanned, not indexed).
+void BM_SearchNotes(benchmark::State& state) {
+    static const char* const kQueries[] = {"项目进度", "RELEASE", "9876", "周报"};
+    auto& app = realistic(true);
+    const nlohmann::json args{{"query", kQueries[state.range(0)]}};
+    for (auto _ : state) benchmark::DoNotOptimize(app.call("search_notes_cmd", args));
+}
+
+// Arg: 1 with the search index kept in step, 0 without it.
+void BM_SaveRealisticContent(benchmark::State& state) {
+    auto& app = realistic(state.range(0) != 0);
+    int64_t i = 0;
+    for (auto _ : state) {
+        auto reply = app.call("save_note_content_cmd",
+                              {{"id", app.some_id(i * 7919)}, {"content", realistic_text(static_cast<int>(i) + 20000)}});
         ++i;
         benchmark::DoNotOptimize(reply);
     }
@@ -155,6 +209,8 @@ void BM_DueCheckPassNoneDue(benchmark::State& state) {
 BENCHMARK(BM_GetNote)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveNoteContent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PatchNoteMeta)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchNotes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRealisticContent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListNotes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DueCheckPassNoneDue)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveEncryptedNoteContent)->Unit(benchmark::kMicrosecond);

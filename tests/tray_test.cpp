@@ -27,7 +27,7 @@ TEST(Tray, BuiltAtStartWithTooltipAndMenuInOrder) {
     for (const auto& item : app.shell.tray->menu) menu.emplace_back(item.id, item.label);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"new", "新建便签"}, {"", ""}, {"show", "显示全部便签"}, {"hide", "隐藏全部便签"},
-        {"", ""}, {"settings", "设置\u2026"}, {"", ""}, {"quit", "退出"}};
+        {"list", "所有便签\u2026"}, {"", ""}, {"settings", "设置\u2026"}, {"", ""}, {"quit", "退出"}};
     EXPECT_EQ(menu, expected);
     // After autostart, before the note windows come back.
     const auto& r = app.shell.requests;

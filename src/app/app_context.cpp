@@ -7,6 +7,7 @@
 #include "platform/publish.hpp"
 #include "sync/key_salt.hpp"
 #include "windows/note_windows.hpp"
+#include "windows/window_commands.hpp"
 
 namespace quillpad::app {
 
@@ -73,6 +74,12 @@ void AppContext::deleted(const std::string& id) {
     windows::destroy_if_open(windows, id);
     reminders.wake.raise();  // its reminder may have been the next one due
     changed(id);
+}
+
+void AppContext::restored(const notes::Note& note) {
+    changed(note.id);
+    reminders.wake.raise();  // its reminder counts again
+    windows::open_note(windows, note.id);
 }
 
 void AppContext::groups_changed(const std::string& deleted_group) {

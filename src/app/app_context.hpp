@@ -50,6 +50,7 @@ public:
     void content_saved(const std::string& id) override;
     void meta_patched(const notes::Note& note) override;
     void deleted(const std::string& id) override;
+    void restored(const notes::Note& note) override;
     void groups_changed(const std::string& deleted_group) override;
 
     // What follows a stored settings change.

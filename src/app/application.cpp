@@ -6,6 +6,7 @@
 
 #include "app/app_context.hpp"
 #include "app/hotkey.hpp"
+#include "app/tool_windows.hpp"
 #include "app/tray.hpp"
 #include "config/config_commands.hpp"
 #include "config/config_file.hpp"
@@ -13,6 +14,7 @@
 #include "logging/escapes.hpp"
 #include "logging/logging.hpp"
 #include "notes/groups.hpp"
+#include "notes/note_list.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "platform/posix/data_folder.hpp"
@@ -148,6 +150,8 @@ void Application::register_commands() {
     sync::register_sync_commands(table, ctx_->sync);
     register_app_commands(table, shell_, *this);
     vault::register_vault_commands(table, ctx_->vault);
+    notes::register_list_commands(table, ctx_->notes);
+    register_notes_list_command(table, shell_);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);
@@ -164,6 +168,7 @@ TrayActions Application::tray_actions() {
         .new_note = [ctx] { notes::create_note(ctx->notes, {}); },
         .show_all = [ctx] { windows::show_all_notes(ctx->windows); },
         .hide_all = [ctx] { windows::hide_all_notes(ctx->windows); },
+        .open_notes_list = [this] { open_notes_list_window(shell_); },
         .open_settings = [this] { open_settings_window(shell_); },
         .quit = [this] { quit(kTrayQuitWatchdog); },
     };
@@ -233,27 +238,16 @@ void Application::quit(std::chrono::milliseconds watchdog) {
 }
 
 void open_settings_window(platform::Shell& shell) {
-    const std::string label = "settings";
-    logging::best_effort("app", "open the settings window", [&] {
-        if (shell.has_window(label)) {
-            for (auto request : {&platform::Shell::unminimize, &platform::Shell::show,
-                                 &platform::Shell::set_focus}) {
-                logging::best_effort("app", "bring the settings window forward",
-                                     [&] { (shell.*request)(label); });
-            }
-            return;
-        }
-        platform::WindowOptions o;
-        o.label = label;
-        o.url = "index.html#settings";
-        o.title = "Tacklo 设置";
-        o.width = 720;
-        o.height = 540;
-        o.min_width = 640;
-        o.min_height = 480;
-        o.centered = true;
-        shell.create_window(o);
-    });
+    platform::WindowOptions o;
+    o.label = "settings";
+    o.url = "index.html#settings";
+    o.title = "Tacklo 设置";
+    o.width = 720;
+    o.height = 540;
+    o.min_width = 640;
+    o.min_height = 480;
+    o.centered = true;
+    open_single_window(shell, o);
 }
 
 }  // namespace quillpad::app

@@ -22,6 +22,7 @@ constexpr TrayEntry kMenu[] = {
     {"", "", nullptr},
     {"show", "显示全部便签", &TrayActions::show_all},
     {"hide", "隐藏全部便签", &TrayActions::hide_all},
+    {"list", "所有便签…", &TrayActions::open_notes_list},
     {"", "", nullptr},
     {"settings", "设置…", &TrayActions::open_settings},
     {"", "", nullptr},

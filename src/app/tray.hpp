@@ -14,6 +14,7 @@ struct TrayActions {
     std::function<void()> new_note;
     std::function<void()> show_all;
     std::function<void()> hide_all;
+    std::function<void()> open_notes_list;
     std::function<void()> open_settings;
     std::function<void()> quit;
 };

@@ -35,6 +35,8 @@ public:
     virtual void content_saved(const std::string& id) = 0;
     virtual void meta_patched(const Note& note) = 0;
     virtual void deleted(const std::string& id) = 0;
+    // A deleted note came back live. May throw commands::AppError like created().
+    virtual void restored(const Note& note) = 0;
     virtual void groups_changed(const std::string& deleted_group) = 0;
 };
 

@@ -8,6 +8,7 @@
 
 #include "logging/best_effort.hpp"
 #include "notes/schema.hpp"
+#include "notes/search_index.hpp"
 #include "text/unicode_space.hpp"
 
 namespace quillpad::notes {
@@ -17,16 +18,18 @@ std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     // A medium that refuses WAL still works in its old journal mode.
     logging::best_effort("notes", "apply the pragmas", [&] { db->exec(sql::kPragmas); });
     db->exec(sql::kSchema);
+    // A REPLACE that removes a row runs the delete trigger, so the search
+    // index forgets the text of the row it replaced.
+    db->exec("PRAGMA recursive_triggers=ON;");
+    ensure_search_index(*db);
     return db;
 }
 
-namespace {
-std::vector<Note> read_all(Statement& stmt) {
+std::vector<Note> read_notes(Statement& stmt) {
     std::vector<Note> notes;
     while (stmt.step()) notes.push_back(read_note_row(stmt));
     return notes;
 }
-}  // namespace
 
 std::optional<Note> get_note(Database& db, const std::string& id) {
     auto stmt = db.prepare(sql::kSelectById);
@@ -36,9 +39,9 @@ std::optional<Note> get_note(Database& db, const std::string& id) {
     return found;
 }
 
-std::vector<Note> list_live_notes(Database& db) { return read_all(*db.prepare(sql::kSelectLive)); }
+std::vector<Note> list_live_notes(Database& db) { return read_notes(*db.prepare(sql::kSelectLive)); }
 
-std::vector<Note> list_all_notes(Database& db) { return read_all(*db.prepare(sql::kSelectAll)); }
+std::vector<Note> list_all_notes(Database& db) { return read_notes(*db.prepare(sql::kSelectAll)); }
 
 void insert_note(Database& db, const Note& note) {
     auto stmt = db.prepare(sql::kInsert);

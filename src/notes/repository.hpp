@@ -16,6 +16,8 @@ namespace quillpad::notes {
 // runs the schema script.
 std::unique_ptr<Database> open_database(const std::filesystem::path& path);
 
+// Every row of a statement selecting the column list.
+std::vector<Note> read_notes(Statement& stmt);
 std::optional<Note> get_note(Database& db, const std::string& id);
 std::vector<Note> list_live_notes(Database& db);
 std::vector<Note> list_all_notes(Database& db);

@@ -29,7 +29,7 @@ choose_tray_item 2   # 显示全部便签
 wait_until 10 visible_notes_are 2 || fail "show all brought back $(visible_notes) of 2 note windows"
 [[ "$(live_notes)" == 2 ]] || fail "the menu created notes"
 
-choose_tray_item 5   # 退出
+choose_tray_item 6   # 退出
 wait_until 10 bash -c "! kill -0 ${PROGRAM_PID}" || fail "退出 did not end the program"
 wait "${PROGRAM_PID}" && code=0 || code=$?
 [[ "${code}" == 0 ]] || fail "the program ended with code ${code}"

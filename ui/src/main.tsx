@@ -3,6 +3,7 @@ import "./styles/base.css";
 import "./styles/note.css";
 import "./styles/panels.css";
 import "./styles/shell-views.css";
+import "./styles/list.css";
 import { installEventEntry } from "./bridge/events";
 import { installDragRegions } from "./bridge/window";
 import { watchComposited } from "./composited";
@@ -10,6 +11,7 @@ import { NoteWindow } from "./note/NoteWindow";
 import { parseRoute, type Route } from "./routes";
 import { installSurfaceRefresh } from "./surface";
 import { ReminderWindow } from "./views/ReminderWindow";
+import { NotesListWindow } from "./views/NotesListWindow";
 import { SettingsWindow } from "./views/SettingsWindow";
 
 function View({ route }: { route: Route }) {
@@ -20,6 +22,8 @@ function View({ route }: { route: Route }) {
       return <ReminderWindow key={route.id} id={route.id} />;
     case "settings":
       return <SettingsWindow />;
+    case "list":
+      return <NotesListWindow />;
     default:
       return <div class="blank-view" />;
   }

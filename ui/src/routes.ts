@@ -2,6 +2,7 @@ export type Route =
   | { view: "note"; id: string }
   | { view: "reminder"; id: string }
   | { view: "settings" }
+  | { view: "list" }
   | { view: "blank" };
 
 const ID_ROUTES = [["note/", "note"], ["reminder/", "reminder"]] as const;
@@ -16,5 +17,6 @@ export function parseRoute(hash: string): Route {
       return { view: "blank" };
     }
   }
-  return path === "settings" ? { view: "settings" } : { view: "blank" };
+  if (path === "settings" || path === "list") return { view: path };
+  return { view: "blank" };
 }

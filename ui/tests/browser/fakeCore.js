@@ -67,8 +67,24 @@
     event("vault://changed", open);
   };
 
+  const live = () => Object.values(fake.notes).filter((n) => !n.deleted);
+  const newestFirst = (notes) => notes.sort((a, b) => b.updatedAt - a.updatedAt);
+
   const commands = {
     get_note_cmd: ({ id }) => noteOf(id),
+    list_notes_cmd: () => live(),
+    open_note_cmd: ({ id }) => (noteOf(id), null),
+    search_notes_cmd: ({ query }) => {
+      const folded = query.toLowerCase();
+      return newestFirst(live().filter((n) => !n.locked && n.content.toLowerCase().includes(folded))).map((n) => n.id);
+    },
+    list_deleted_notes_cmd: () => newestFirst(Object.values(fake.notes).filter((n) => n.deleted)),
+    restore_note_cmd: ({ id }) => {
+      const note = noteOf(id);
+      if (!note.deleted) fail("便签未被删除");
+      changed(note).deleted = false;
+      return note;
+    },
     list_groups_cmd: () => fake.groups,
     note_ready_cmd: () => null,
     save_note_content_cmd: ({ id, content }) => {

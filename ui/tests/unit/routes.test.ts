@@ -8,6 +8,7 @@ describe("routes", () => {
     ["#reminder/a%2Fb", { view: "reminder", id: "a/b" }],
     ["#settings", { view: "settings" }],
     ["#settings/x", { view: "blank" }],
+    ["#list", { view: "list" }],
     ["", { view: "blank" }],
     ["#", { view: "blank" }],
     ["#notes", { view: "blank" }],
