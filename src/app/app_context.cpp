@@ -33,7 +33,8 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       windows(s, notes),
       reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)},
-      vault(notes, state->vault_key, *this) {}
+      vault(notes, state->vault_key, *this),
+      templates{state->config, windows, [this](const std::string& id) { publish("note://changed", id); }} {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);

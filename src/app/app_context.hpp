@@ -12,6 +12,7 @@
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
 #include "remind/remind_context.hpp"
+#include "templates/template_pull.hpp"
 #include "vault/note_view.hpp"
 #include "vault/vault.hpp"
 #include "windows/window_context.hpp"
@@ -34,6 +35,7 @@ public:
     remind::RemindContext reminders;
     config::ConfigContext settings;
     vault::VaultContext vault;
+    templates::TemplatesContext templates;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);

@@ -146,6 +146,7 @@ void Application::register_commands() {
     remind::register_reminder_commands(table, ctx_->reminders);
     register_app_commands(table, shell_, *this);
     vault::register_vault_commands(table, ctx_->vault);
+    templates::register_template_commands(table, ctx_->templates);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);
