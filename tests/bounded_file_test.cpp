@@ -48,7 +48,7 @@ void fill(const fs::path& dir) {
 }  // namespace
 
 TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheCap) {
-    const auto dir = testing::make_temp_dir("bounded");
+    const auto dir = quillpad::testing::make_temp_dir("bounded");
     fill(dir);
     const base::FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(folder);

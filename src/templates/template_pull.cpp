@@ -42,7 +42,7 @@ TemplateFolder open_folder(const std::filesystem::path& dir) {
 
 std::optional<std::string> live_note_with_source(Database& db, const std::string& source) {
     auto stmt = db.prepare("SELECT id FROM notes WHERE source=?1 AND deleted=0 LIMIT 1");
-    stmt->bind(1, source);
+    stmt->bind(1, std::string_view(source));
     if (!stmt->step()) return std::nullopt;
     return stmt->text(0);
 }
@@ -52,8 +52,9 @@ void refresh(Database& db, const std::string& id, const TemplateFile& t, int64_t
     auto stmt = db.prepare(
         "UPDATE notes SET content=?2, todo=?3, color=?4, font_size=?5, content_hash=?6, "
         "updated_at=?7, device='' WHERE id=?1");
-    stmt->bind(1, id).bind(2, t.content).bind(3, int64_t{t.todo}).bind(4, t.color);
-    stmt->bind(5, int64_t{t.font_size}).bind(6, notes::content_fingerprint(t.content, t.todo));
+    const std::string hash = notes::content_fingerprint(t.content, t.todo);
+    stmt->bind(1, std::string_view(id)).bind(2, std::string_view(t.content)).bind(3, int64_t{t.todo});
+    stmt->bind(4, std::string_view(t.color)).bind(5, int64_t{t.font_size}).bind(6, std::string_view(hash));
     stmt->bind(7, now).run();
 }
 

@@ -16,9 +16,9 @@ BoundedRead failed(int error) { return {BoundedReadResult::Failed, {}, 0, {error
 
 // The size and kind of what the name leads to decide before any byte is read.
 std::optional<BoundedRead> refusal(const struct stat& st, uint64_t max_bytes) {
-    if (!S_ISREG(st.st_mode)) return BoundedRead{BoundedReadResult::NotRegular};
+    if (!S_ISREG(st.st_mode)) return BoundedRead{BoundedReadResult::NotRegular, {}, 0, {}};
     const auto size = static_cast<uint64_t>(st.st_size);
-    if (size > max_bytes) return BoundedRead{BoundedReadResult::TooLarge, {}, size};
+    if (size > max_bytes) return BoundedRead{BoundedReadResult::TooLarge, {}, size, {}};
     return std::nullopt;
 }
 
@@ -34,11 +34,11 @@ BoundedRead read_to_end(int fd, uint64_t expected, uint64_t max_bytes) {
         if (n < 0) return failed(errno);
         if (n == 0) {
             const uint64_t size = bytes.size();
-            return {BoundedReadResult::Read, std::move(bytes), size};
+            return {BoundedReadResult::Read, std::move(bytes), size, {}};
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
     }
-    return {BoundedReadResult::TooLarge, {}, bytes.size()};
+    return {BoundedReadResult::TooLarge, {}, bytes.size(), {}};
 }
 
 }  // namespace
