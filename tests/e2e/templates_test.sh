@@ -9,7 +9,7 @@ e2e_begin "$1"
 
 readonly MORE_BUTTON=(401 164) SETTINGS_ITEM=(225 285)
 # In the settings window once moved to 100,40.
-readonly TEMPLATES_TAB=(__TAB__) FOLDER_FIELD=(__FIELD__) SAVE_BUTTON=(__SAVE__) PULL_BUTTON=(__PULL__)
+readonly TEMPLATES_TAB=(157 215) FOLDER_FIELD=(540 205) SAVE_BUTTON=(333 286) PULL_BUTTON=(425 286)
 # The 1280 x 800 screen at scale 1: the notes open at 940,100 and 914,126;
 # only the second covers x 925.
 readonly SECOND_NOTE_BODY=(925 400)
@@ -17,7 +17,7 @@ readonly SECOND_NOTE_BODY=(925 400)
 folder="${E2E_DIR}/tpl"
 mkdir -p "${folder}"
 cat >"${folder}/notice.note.json" <<'JSON'
-{"name": "公告", "content": "周五下午三点全员会议", "color": "red"}
+{"name": "公告", "content": "周五下午三点全员会议", "color": "green"}
 JSON
 cat >"${folder}/phrases.note.json" <<'JSON'
 ["客服话术", "1. 您好，请问有什么可以帮您？", false, "blue", 16]
@@ -31,8 +31,9 @@ template_rows() { sql "SELECT source, content, updated_at, x, y FROM notes WHERE
 visible_note_at() {
     local window
     for window in $(xdotool search --onlyvisible --name 便签); do
-        [[ "$(geometry_of "${window}")" == "$1" ]] && echo "${window}"
-    done | head -n1 | grep .
+        if [[ "$(geometry_of "${window}")" == "$1" ]]; then echo "${window}"; return 0; fi
+    done
+    return 1
 }
 note_windows_at() { visible_note_at "940,100 300x340" && visible_note_at "914,126 300x340"; }
 
@@ -62,7 +63,7 @@ sleep 1
 import -window root "${E2E_DIR}/pulled.png"
 (( $(log_count "WARN quillpad_lib::templates: 模板解析失败 \"${folder}/broken.note.json\": ") == 1 )) ||
     fail "expected one parse warning for the malformed file"
-[[ "$(sql "SELECT color || ' ' || font_size || ' ' || opacity FROM notes WHERE source='template:公告'")" == "red 14 0.98" ]] ||
+[[ "$(sql "SELECT color || ' ' || font_size || ' ' || opacity FROM notes WHERE source='template:公告'")" == "green 14 0.98" ]] ||
     fail "notice: $(sql "SELECT color, font_size, opacity FROM notes WHERE source='template:公告'")"
 
 before=$(template_rows)
