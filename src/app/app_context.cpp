@@ -37,7 +37,8 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       settings{state->config, *this, std::move(data_dir)},
       vault(notes, state->vault_key, *this),
       sync(state->db, state->config, *this, [this] { return device_name(); },
-           [this] { return notes.now(); }) {}
+           [this] { return notes.now(); }),
+      templates{state->config, windows, [this](const std::string& id) { publish("note://changed", id); }} {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);

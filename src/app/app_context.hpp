@@ -13,6 +13,7 @@
 #include "platform/shell.hpp"
 #include "remind/remind_context.hpp"
 #include "sync/sync_engine.hpp"
+#include "templates/template_pull.hpp"
 #include "vault/note_view.hpp"
 #include "vault/vault.hpp"
 #include "windows/window_context.hpp"
@@ -37,6 +38,7 @@ public:
     config::ConfigContext settings;
     vault::VaultContext vault;
     sync::SyncContext sync;
+    templates::TemplatesContext templates;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);

@@ -152,6 +152,7 @@ void Application::register_commands() {
     vault::register_vault_commands(table, ctx_->vault);
     notes::register_list_commands(table, ctx_->notes);
     register_notes_list_command(table, shell_);
+    templates::register_template_commands(table, ctx_->templates);
     AppContext* ctx = ctx_.get();
     shell_.set_command_handler([ctx](const std::string& name, const nlohmann::json& args) {
         return ctx->commands.dispatch(name, args);

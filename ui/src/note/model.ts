@@ -154,7 +154,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       try {
         takeNote(await api.patchMeta(id, change));
       } catch {
-        // Refusals of metadata changes are silent by design.
+        // Refusals of metadata changes are silent by design, but what the
+        // user already moved (font size, slider) goes back to the last note.
+        const last = noteRef.current;
+        if (!last) return;
+        takeFontSize(last.fontSize);
+        setNote({ ...last });
       }
     };
 

@@ -1,0 +1,32 @@
+#pragma once
+// Reads a whole file out of a folder the program does not control. What
+// sits there under a file's name may be a directory, a FIFO that would
+// block a plain open, a device whose open has side effects, or a file far
+// too large to hold in memory; each is refused without reading it.
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace quillpad::platform {
+
+enum class BoundedReadResult {
+    Read,        // `bytes` holds the whole file
+    NotRegular,  // a directory, device, FIFO or socket (also behind a link)
+    TooLarge,    // more than the cap; nothing was read
+    Failed,      // a call failed; `error` says why
+};
+
+struct BoundedRead {
+    BoundedReadResult result = BoundedReadResult::Failed;
+    std::string bytes;
+    uint64_t size = 0;  // what the file held when looked at (NotRegular: 0)
+    std::error_code error;
+};
+
+// Reads `name` inside the open folder `dir_fd`. Symbolic links are
+// followed: a link to a regular file reads like the file itself, and
+// whatever a link points at is checked before it is opened, so a link to a
+// device or FIFO is refused like the thing itself.
+BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes);
+
+}  // namespace quillpad::platform
