@@ -74,5 +74,11 @@ TEST(BoundedFile, ReadsOnlyRegularFilesWithinTheCap) {
     }
     EXPECT_EQ(platform::read_bounded_file(folder.get(), "missing", kCap).error,
               std::errc::no_such_file_or_directory);
+    // Refusing links: every link is NotRegular, the files themselves still read.
+    for (const char* name : {"link-to-file", "link-to-folder", "dangling"})
+        EXPECT_EQ(platform::read_bounded_file(folder.get(), name, kCap, platform::SymbolicLinks::Refuse).result,
+                  BoundedReadResult::NotRegular) << name;
+    EXPECT_EQ(platform::read_bounded_file(folder.get(), "small", kCap, platform::SymbolicLinks::Refuse).bytes,
+              "12345678");
     fs::remove_all(dir);
 }

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "commands/app_error.hpp"
+#include "platform/posix/bounded_file.hpp"
 
 namespace quillpad::sync {
 
@@ -78,22 +78,10 @@ bool place_file(int folder, const std::string& name, const std::string& bytes, b
 }
 
 std::optional<std::string> read_small_file(int folder, const std::string& name, int64_t max_bytes) {
-    base::FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > max_bytes)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        bytes.append(buffer, size_t(n));
-        if (int64_t(bytes.size()) > max_bytes) return std::nullopt;
-    }
-    return bytes;
+    auto read = platform::read_bounded_file(folder, name, uint64_t(max_bytes),
+                                            platform::SymbolicLinks::Refuse);
+    if (read.result != platform::BoundedReadResult::Read) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 }  // namespace quillpad::sync

@@ -43,17 +43,23 @@ BoundedRead read_to_end(int fd, uint64_t expected, uint64_t max_bytes) {
 
 }  // namespace
 
-BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes) {
+BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes,
+                              SymbolicLinks links) {
+    const bool refuse_links = links == SymbolicLinks::Refuse;
     // Looked at before opening, because opening a device can have effects
     // of its own (a tape rewinds, a watchdog starts).
     struct stat st {};
-    if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0) return failed(errno);
+    if (::fstatat(dir_fd, name.c_str(), &st, refuse_links ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        return failed(errno);
     if (auto refused = refusal(st, max_bytes)) return *refused;
     // O_NONBLOCK: should the name have become a FIFO since, the open does
     // not wait for a writer.
     const base::FileDescriptor fd(
-        ::openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd) return failed(errno);
+        ::openat(dir_fd, name.c_str(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (refuse_links ? O_NOFOLLOW : 0)));
+    // A link swapped in since the look gives ELOOP.
+    if (!fd) return errno == ELOOP && refuse_links ? BoundedRead{BoundedReadResult::NotRegular, {}, 0, {}}
+                                                   : failed(errno);
     if (::fstat(fd.get(), &st) != 0) return failed(errno);
     if (auto refused = refusal(st, max_bytes)) return *refused;
     return read_to_end(fd.get(), static_cast<uint64_t>(st.st_size), max_bytes);

@@ -23,10 +23,15 @@ struct BoundedRead {
     std::error_code error;
 };
 
-// Reads `name` inside the open folder `dir_fd`. Symbolic links are
-// followed: a link to a regular file reads like the file itself, and
-// whatever a link points at is checked before it is opened, so a link to a
-// device or FIFO is refused like the thing itself.
-BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes);
+enum class SymbolicLinks {
+    Follow,  // a link to a regular file reads like the file itself
+    Refuse,  // a link is NotRegular, whatever it points at
+};
+
+// Reads `name` inside the open folder `dir_fd`. Whatever the name leads to
+// is checked before it is opened, so a link to a device or FIFO is refused
+// like the thing itself.
+BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes,
+                              SymbolicLinks links = SymbolicLinks::Follow);
 
 }  // namespace quillpad::platform
