@@ -88,6 +88,8 @@ tray_icon() {
 # A click (or, given a count, several) in the middle of the tray icon.
 click_tray_icon() {
     local button=$1 count=${2:-1} icon
+    # A search can fail while many windows map or unmap at once: ask again.
+    wait_until 10 tray_icon || fail "no tray icon"
     icon=$(tray_icon) || fail "no tray icon"
     xdotool mousemove --window "${icon}" 16 15 click --repeat "${count}" --delay 100 "${button}"
 }
