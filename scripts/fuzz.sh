@@ -14,11 +14,14 @@ cd "$(dirname "$0")/.."
 
 readonly SOURCE_DIR=tests/fuzz
 readonly BUILD_DIR=build/fuzz
-readonly TARGETS=(config command instance_request phc_verifier cipher_blob)
+mapfile -t TARGETS < <(find "${SOURCE_DIR}" -maxdepth 1 -name '*_fuzz.cpp' -printf '%f\n' | sed 's/_fuzz\.cpp$//' | sort)
+readonly TARGETS
 # A slower input than this counts as a hang.
 readonly HANG_SECONDS=25
 
 mode=${1:-60}
+# The targets write their scratch files there: memory, not the disk.
+if [[ -z ${TMPDIR:-} && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
 
 build_targets() {
     cmake -G Ninja -B "${BUILD_DIR}" -DCMAKE_CXX_COMPILER="${QUILLPAD_FUZZ_CXX:-clang++-14}" \

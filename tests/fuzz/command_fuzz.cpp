@@ -3,7 +3,9 @@
 //
 // Input: one call per line, "<command name> <JSON arguments>"; "@note" in the
 // arguments stands for the id of the newest note, which the fuzzer could
-// not guess. Each input runs on a freshly started application.
+// not guess. Each input runs on a freshly started application. Folders named
+// in the sync and template settings are kept inside its data folder, so the
+// files the commands write stay in the fuzzer's own temporary folder.
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,7 +32,7 @@ std::filesystem::path fresh_data_dir() {
 }
 
 struct Session {
-    Session() : dir(fresh_data_dir()) {
+    Session() : dir(fresh_data_dir()), dir_outside(dir / "outside") {
         app::ApplicationOptions options;
         options.data_dir = [d = dir] { return d; };
         options.init_logging = false;
@@ -50,12 +52,26 @@ struct Session {
     void call(const std::string& name, std::string args_text) {
         for (size_t at = args_text.find("@note"); at != std::string::npos; at = args_text.find("@note"))
             args_text.replace(at, 5, newest_id);
-        const auto args = nlohmann::json::parse(args_text, nullptr, false);
+        auto args = nlohmann::json::parse(args_text, nullptr, false);
         if (args.is_discarded()) return;  // the bridge only carries JSON
+        confine_folder(args, "sync");
+        confine_folder(args, "templates");
         const auto reply = shell.call(name, args);
         if (!reply.ok) fuzz::require(!reply.error.empty(), "a refusal says why");
         remember_note(reply.value);
         list_notes();
+    }
+
+    // A settings folder, moved under the data folder's "outside" folder.
+    void confine_folder(nlohmann::json& args, const char* section) {
+        if (!args.is_object() || !args.contains(section) || !args[section].is_object()) return;
+        const auto found = args[section].find("dir");
+        if (found == args[section].end() || !found->is_string()) return;
+        auto& folder = *found;
+        const auto inside = dir_outside / std::filesystem::path(folder.get<std::string>()).relative_path();
+        const auto normal = inside.lexically_normal();
+        const bool escapes = normal.lexically_relative(dir_outside).string().starts_with("..");
+        folder = (escapes ? dir_outside : normal).string();
     }
 
     void remember_note(const nlohmann::json& value) {
@@ -64,6 +80,7 @@ struct Session {
     }
 
     std::filesystem::path dir;
+    std::filesystem::path dir_outside;
     testing::FakeShell shell;
     std::unique_ptr<app::Application> app;
     std::string newest_id;
