@@ -5,6 +5,7 @@
 #include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
 #include "platform/publish.hpp"
+#include "sync/key_salt.hpp"
 #include "windows/note_windows.hpp"
 
 namespace quillpad::app {
@@ -33,7 +34,9 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       windows(s, notes),
       reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)},
-      vault(notes, state->vault_key, *this) {}
+      vault(notes, state->vault_key, *this),
+      sync(state->db, state->config, *this, [this] { return device_name(); },
+           [this] { return notes.now(); }) {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);
@@ -89,5 +92,31 @@ void AppContext::sync_saved() { wake_sync(); }
 void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
 
 void AppContext::notes_rekeyed() { wake_sync(); }
+
+std::optional<std::string> AppContext::shared_salt(const std::string& proposal) {
+    return sync::agree_key_salt(sync, proposal);
+}
+
+void AppContext::note_arrived(const notes::Note& note) {
+    logging::best_effort("sync", "open the window of " + note.id,
+                         [&] { windows::ensure_note_window(windows, note); });
+    if (note.remind_at) reminders.wake.raise();
+}
+
+// Mirrors what a local change does, without waking the sync worker again.
+void AppContext::note_replaced(const notes::Note& before, const notes::Note& after) {
+    if (after.deleted) {
+        windows::destroy_if_open(windows, after.id);
+    } else {
+        if (before.deleted) note_arrived(after);
+        if (before.pinned != after.pinned) windows::set_on_top_if_open(windows, after.id, after.pinned);
+    }
+    if (before.remind_at != after.remind_at || before.remind_fired != after.remind_fired ||
+        before.deleted != after.deleted)
+        reminders.wake.raise();
+    publish("note://changed", after.id);
+}
+
+void AppContext::status(const nlohmann::ordered_json& payload) { publish("sync://status", payload); }
 
 }  // namespace quillpad::app

@@ -12,6 +12,7 @@
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
 #include "remind/remind_context.hpp"
+#include "sync/sync_engine.hpp"
 #include "vault/note_view.hpp"
 #include "vault/vault.hpp"
 #include "windows/window_context.hpp"
@@ -20,7 +21,8 @@ namespace quillpad::app {
 
 class AppContext final : public notes::NoteEvents,
                          public config::ConfigEvents,
-                         public vault::VaultEvents {
+                         public vault::VaultEvents,
+                         public sync::SyncEvents {
 public:
     AppContext(platform::Shell& shell, std::unique_ptr<AppState> state,
                std::function<std::filesystem::path()> data_dir);
@@ -34,6 +36,7 @@ public:
     remind::RemindContext reminders;
     config::ConfigContext settings;
     vault::VaultContext vault;
+    sync::SyncContext sync;
 
     // Sends an event to every page; a delivery failure is logged and dropped.
     void publish(const std::string& event, const nlohmann::ordered_json& payload);
@@ -58,6 +61,12 @@ public:
     // What follows a change of the vault.
     void vault_changed(bool unlocked) override;
     void notes_rekeyed() override;
+    std::optional<std::string> shared_salt(const std::string& proposal) override;
+
+    // What follows a pull.
+    void note_arrived(const notes::Note& note) override;
+    void note_replaced(const notes::Note& before, const notes::Note& after) override;
+    void status(const nlohmann::ordered_json& payload) override;
 
 private:
     // Pages re-read the note; the sync worker pushes it.

@@ -20,6 +20,7 @@
 #include "remind/reminder_commands.hpp"
 #include "remind/reminder_window.hpp"
 #include "remind/scheduler.hpp"
+#include "sync/sync_commands.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
 #include "windows/rect_sweeper.hpp"
@@ -144,6 +145,7 @@ void Application::register_commands() {
     config::register_config_commands(table, ctx_->settings);
     windows::register_window_commands(table, ctx_->windows);
     remind::register_reminder_commands(table, ctx_->reminders);
+    sync::register_sync_commands(table, ctx_->sync);
     register_app_commands(table, shell_, *this);
     vault::register_vault_commands(table, ctx_->vault);
     AppContext* ctx = ctx_.get();
@@ -200,6 +202,11 @@ void Application::start_workers() {
     workers_started_ = true;
     spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(ctx->windows); });
     spawn_named("remind-scheduler", [ctx] { remind::run_scheduler(ctx->reminders); });
+    spawn_named("sync-engine", [ctx] {
+        auto wake = std::make_shared<base::WakeSignal>();
+        *ctx->state->sync_signal.lock() = wake;
+        sync::run_sync_worker(ctx->sync, *wake);
+    });
 }
 
 void Application::quit(std::chrono::milliseconds watchdog) {

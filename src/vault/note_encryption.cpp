@@ -62,6 +62,8 @@ Rekeyed rekey_notes(notes::Database& db, const std::optional<Key>& previous, con
                     int64_t now) {
     Rekeyed result;
     for (const auto& stored : encrypted_blobs(db)) {
+        // Already under the new key: taken from a computer that made the change first.
+        if (stored.blob && open(next, *stored.blob)) continue;
         std::optional<std::string> text;
         if (previous && stored.blob) text = open(*previous, *stored.blob);
         if (!text) {

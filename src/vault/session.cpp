@@ -70,9 +70,21 @@ std::optional<Key> previous_key(const std::string& password, const std::optional
     return derive_key(password, *decoded);
 }
 
-NewPassword make_new_password(const std::string& password) {
+// The salt the computers sharing notes agreed on, or `own` when they share
+// none or the shared one cannot be read.
+Salt agreed_salt(VaultContext& vault, const Salt& own) {
+    std::optional<std::string> shared;
+    logging::best_effort("vault", "agree on the key salt with the sync folder",
+                         [&] { shared = vault.events.shared_salt(encode_salt(own)); });
+    if (!shared) return own;
+    if (auto decoded = decode_salt(*shared)) return *decoded;
+    logging::logger("vault")->warn("同步目录中的密钥盐损坏，沿用本机的");
+    return own;
+}
+
+NewPassword make_new_password(VaultContext& vault, const std::string& password) {
     std::string verifier = hash_password(password, random_salt());
-    const Salt salt = random_salt();  // a draw of its own
+    const Salt salt = agreed_salt(vault, random_salt());  // never the verifier's
     return {std::move(verifier), salt, derive_key(password, salt)};
 }
 
@@ -122,7 +134,7 @@ void set_password(VaultContext& vault, const std::optional<std::string>& old_pas
         require_match(*stored.verifier, *old_password, "旧主密码不正确");
         previous = PreviousPassword{previous_key(*old_password, stored.salt)};
     }
-    store_new_password(vault, make_new_password(new_password), previous);
+    store_new_password(vault, make_new_password(vault, new_password), previous);
     vault.events.vault_changed(true);
 }
 
@@ -134,7 +146,15 @@ void unlock(VaultContext& vault, const std::string& password) {
     require_match(*stored.verifier, password, "主密码不正确");
     const auto salt = decode_salt(*stored.salt);
     if (!salt) throw AppError::vault("会话盐损坏");
-    *vault.key.lock() = derive_key(password, *salt);
+    const Salt agreed = agreed_salt(vault, *salt);
+    if (agreed == *salt) {
+        *vault.key.lock() = derive_key(password, *salt);
+    } else {
+        // Moving to the salt the other computers use: this computer's notes
+        // are carried over to the key they can open too.
+        store_new_password(vault, {*stored.verifier, agreed, derive_key(password, agreed)},
+                           PreviousPassword{derive_key(password, *salt)});
+    }
     vault.events.vault_changed(true);
 }
 

@@ -23,6 +23,13 @@ public:
     virtual void vault_changed(bool unlocked) = 0;
     // A password change stored notes encrypted anew.
     virtual void notes_rekeyed() = 0;
+    // The key salt shared with the other computers this one syncs with,
+    // offering `proposal` (unpadded base64) when they have none yet; nothing
+    // when this computer shares notes with no other.
+    virtual std::optional<std::string> shared_salt(const std::string& proposal) {
+        (void)proposal;
+        return std::nullopt;
+    }
 };
 
 struct VaultContext {

@@ -1,0 +1,29 @@
+#pragma once
+// Files in a folder that several computers write at once: each writes a
+// temporary file of its own and moves it into place in one step, and reads
+// only small regular files, never through a symbolic link.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/handle.hpp"
+
+namespace quillpad::sync {
+
+// `dir` itself, never a symbolic link standing in for it; invalid when it
+// cannot be opened (errno set).
+base::FileDescriptor open_folder(const std::filesystem::path& dir);
+
+// Writes `bytes` as `name` inside `folder`. With `replace` an existing file
+// of that name is replaced (a link of that name, never what it points to);
+// without it an existing file wins and false is returned. Throws
+// commands::AppError: Io when the temporary file cannot be written, Sync
+// when it cannot be moved into place.
+bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace);
+
+// The bytes of `name` inside `folder` when it is a regular file of at most
+// `max_bytes`; nothing when it is missing, a link, a device or larger.
+std::optional<std::string> read_small_file(int folder, const std::string& name, int64_t max_bytes);
+
+}  // namespace quillpad::sync

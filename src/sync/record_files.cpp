@@ -1,0 +1,118 @@
+#include "sync/record_files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "commands/app_error.hpp"
+#include "sync/folder_files.hpp"
+#include "text/utf8.hpp"
+
+namespace quillpad::sync {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_record_name(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "json" &&
+           text::is_valid_utf8(name);
+}
+
+FileVersion version_of(const struct stat& st) {
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            uint64_t(st.st_ino)};
+}
+
+// The record names in listing order with the version of each regular file
+// among them; nothing when the folder cannot be listed.
+std::vector<std::pair<std::string, FileVersion>> list_record_files(int folder) {
+    std::vector<std::pair<std::string, FileVersion>> out;
+    const int listing_fd = ::dup(folder);
+    if (listing_fd < 0) return out;
+    DIR* dir = ::fdopendir(listing_fd);
+    if (!dir) {
+        ::close(listing_fd);
+        return out;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!is_record_name(name)) continue;
+        struct stat st {};
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxRecordBytes) continue;
+        out.emplace_back(name, version_of(st));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// Reads one listed file; nothing when it is gone, became something other
+// than a small regular file, or does not hold a record.
+std::optional<SyncRecord> read_record_file(int folder, const std::string& name) {
+    auto bytes = read_small_file(folder, name, kMaxRecordBytes);
+    if (!bytes) return std::nullopt;
+    return parse_record(*bytes);
+}
+
+}  // namespace
+
+void write_record(const fs::path& root, const SyncRecord& record) {
+    const std::string& id = record.note.id;
+    if (!is_safe_id(id)) throw commands::AppError::sync("便签编号不能用作文件名: " + id);
+    std::error_code ec;
+    fs::create_directories(root / "notes", ec);
+    if (ec) throw commands::AppError::io(ec);
+    const auto folder = open_folder(root / "notes");
+    if (!folder) throw commands::AppError::io({errno, std::generic_category()});
+    place_file(folder.get(), id + ".json", serialize_record(record), true);
+}
+
+std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
+    files_read_ = 0;
+    if (root != root_) entries_.clear();
+    root_ = root;
+    std::vector<const SyncRecord*> out;
+    const auto folder = open_folder(root / "notes");
+    if (!folder) {
+        entries_.clear();
+        return out;
+    }
+    std::unordered_map<std::string, Entry> seen;
+    for (auto& [name, version] : list_record_files(folder.get())) {
+        auto known = entries_.find(name);
+        Entry entry;
+        if (known != entries_.end() && known->second.version == version) {
+            entry = std::move(known->second);
+        } else {
+            entry = {version, read_record_file(folder.get(), name)};
+            ++files_read_;
+        }
+        // Node-based: the record stays where it is when the map grows.
+        auto placed = seen.emplace(name, std::move(entry)).first;
+        if (placed->second.record) out.push_back(&*placed->second.record);
+    }
+    entries_ = std::move(seen);
+    return out;
+}
+
+const SyncRecord* RecordReader::last_read(const std::string& id) const {
+    auto found = entries_.find(id + ".json");
+    if (found == entries_.end() || !found->second.record) return nullptr;
+    return &*found->second.record;
+}
+
+std::vector<SyncRecord> read_all_records(const fs::path& root) {
+    RecordReader fresh;
+    std::vector<SyncRecord> out;
+    for (const SyncRecord* record : fresh.read_all(root)) out.push_back(*record);
+    return out;
+}
+
+}  // namespace quillpad::sync

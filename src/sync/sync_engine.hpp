@@ -1,0 +1,83 @@
+#pragma once
+// The sync engine: push writes a record for every local change not yet in
+// the folder, pull applies the newer records other computers wrote, keeping
+// the losing local text as a conflict copy.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/wake_signal.hpp"
+#include "config/config_commands.hpp"
+#include "notes/note_context.hpp"
+#include "sync/record_files.hpp"
+
+namespace quillpad::sync {
+
+// Local tombstones older than this are purged at the end of a pull.
+inline constexpr int64_t kTombstoneLifeMs = 2'592'000'000;
+
+// Told what a pull changed; called with no lock held.
+class SyncEvents {
+public:
+    virtual ~SyncEvents() = default;
+    // A note this computer did not have; its window is due.
+    virtual void note_arrived(const notes::Note& note) = 0;
+    // A note replaced (or deleted) by a newer remote version.
+    virtual void note_replaced(const notes::Note& before, const notes::Note& after) = 0;
+    // "sync://status" after a manual sync.
+    virtual void status(const nlohmann::ordered_json& payload) = 0;
+};
+
+struct SyncContext {
+    SyncContext(notes::NoteDb& d, config::SharedConfig& c, SyncEvents& e,
+                std::function<std::string()> name, std::function<int64_t()> clock)
+        : db(d), config(c), events(e), device_name(std::move(name)), now(std::move(clock)) {}
+
+    notes::NoteDb& db;
+    config::SharedConfig& config;
+    SyncEvents& events;
+    std::function<std::string()> device_name;
+    std::function<int64_t()> now;
+    // Held for a whole cycle: the worker and a manual sync take turns.
+    std::mutex cycle;
+    // Used only under `cycle`.
+    RecordReader reader;
+};
+
+struct PullResult {
+    int applied = 0;
+    int conflicts = 0;
+};
+
+// This installation's 48-hex-digit id, created on first use.
+std::string device_id(notes::NoteDb& db);
+
+// The folder to sync with; nothing while sync is off or has no folder.
+std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
+
+// Each throws commands::AppError (Sync "同步未配置" when sync is off or has
+// no folder); the caller holds `ctx.cycle`.
+int push(SyncContext& ctx);
+PullResult pull(SyncContext& ctx);
+
+// The worker's cycle: push, then pull, failures dropped.
+void run_cycle(SyncContext& ctx);
+// sync_now_cmd: a push whose failure counts as none pushed, then a pull
+// whose failure is returned; waits for a running cycle.
+nlohmann::ordered_json sync_now(SyncContext& ctx);
+
+// 0 counts as 1; at most one minute.
+std::chrono::seconds clamp_interval(uint64_t seconds);
+
+// Waits for the interval or the wake-up, then runs a cycle, for as long as
+// `keep_going` says.
+void run_sync_worker(SyncContext& ctx, base::WakeSignal& wake,
+                     const std::function<bool()>& keep_going = [] { return true; });
+
+}  // namespace quillpad::sync

@@ -1,0 +1,662 @@
+// Folder sync: the record format and its reading rules, the folder's safety,
+// push and pull between computers, and a randomized run of three computers.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <map>
+#include <random>
+#include <set>
+
+#include "commands/app_error.hpp"
+#include "notes/note_store.hpp"
+#include "notes/repository.hpp"
+#include "sync/key_salt.hpp"
+#include "sync/record_files.hpp"
+#include "sync/sync_engine.hpp"
+#include "sync/sync_record.hpp"
+#include "test_app.hpp"
+
+using namespace quillpad;
+using quillpad::testing::make_temp_dir;
+using quillpad::testing::TestApp;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kDay = 86'400'000;
+
+sync::SyncRecord full_record() {
+    sync::SyncRecord r;
+    notes::Note& n = r.note;
+    n.id = "0123456789abcdef01234567";
+    n.content = "买菜\n\"牛奶\"";
+    n.color = "mint";
+    n.font_size = 16;
+    n.opacity = 0.5;
+    n.pinned = true;
+    n.x = 10, n.y = 20.5, n.width = 300, n.height = 200;
+    n.ox = 1, n.oy = 2, n.ow = 3, n.oh = 4;
+    n.collapsed = true;
+    n.edge = "left";
+    n.todo = true;
+    n.remind_at = 1'700'000'000'000;
+    n.remind_fired = false;
+    n.group_id = "g1";
+    n.encrypted = true;
+    n.readonly = false;
+    n.source = "template:a";
+    n.deleted = false;
+    n.device = "书房";
+    n.content_hash = "ab";
+    n.created_at = 1;
+    n.updated_at = 2;
+    r.cipher = "AAEC";
+    r.device_id = std::string(48, 'd');
+    return r;
+}
+
+const std::string kGoldenRecord =
+    R"({"id":"0123456789abcdef01234567","content":"买菜\n\"牛奶\"","cipher":"AAEC","color":"mint",)"
+    R"("fontSize":16,"opacity":0.5,"pinned":true,"x":10.0,"y":20.5,"width":300.0,"height":200.0,)"
+    R"("ox":1.0,"oy":2.0,"ow":3.0,"oh":4.0,"collapsed":true,"edge":"left","todo":true,)"
+    R"("remindAt":1700000000000,"remindFired":false,"groupId":"g1","encrypted":true,)"
+    R"("readonly":false,"source":"template:a","deleted":false,)"
+    R"("deviceId":"dddddddddddddddddddddddddddddddddddddddddddddddd","device":"书房",)"
+    R"("contentHash":"ab","createdAt":1,"updatedAt":2})";
+
+// The golden record with one member's JSON text replaced ("" drops it).
+std::string golden_with(const std::string& key, const std::string& value) {
+    auto j = nlohmann::ordered_json::parse(kGoldenRecord);
+    if (value.empty()) j.erase(key);
+    else j[key] = nlohmann::ordered_json::parse(value);
+    return j.dump();
+}
+
+TEST(SyncRecord, WritesTheThirtyMembersInOrderAndReadsBothForms) {
+    EXPECT_EQ(sync::serialize_record(full_record()), kGoldenRecord);
+    EXPECT_EQ(sync::parse_record(kGoldenRecord), full_record());
+    nlohmann::ordered_json as_array = nlohmann::ordered_json::array();
+    const auto as_object = nlohmann::ordered_json::parse(kGoldenRecord);
+    for (const auto& value : as_object) as_array.push_back(value);
+    EXPECT_EQ(sync::parse_record("  \n" + as_array.dump()), full_record());
+}
+
+TEST(SyncRecord, MissingOptionalMembersReadAsEmpty) {
+    auto j = nlohmann::ordered_json::parse(kGoldenRecord);
+    for (const char* key : {"x", "y", "width", "height", "ox", "oy", "ow", "oh", "edge", "remindAt",
+                            "groupId", "source", "cipher"})
+        j.erase(key);
+    j["extra"] = {1, 2};
+    const auto r = sync::parse_record(j.dump());
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->cipher || r->note.x || r->note.oh || r->note.edge || r->note.remind_at ||
+                 r->note.group_id || r->note.source);
+}
+
+TEST(SyncRecord, RejectsEveryMalformedText) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", "hello"},
+        {"a number", "42"},
+        {"a string", "\"x\""},
+        {"a second value after the record", kGoldenRecord + " {}"},
+        {"missing updatedAt", golden_with("updatedAt", "")},
+        {"missing deviceId", golden_with("deviceId", "")},
+        {"fontSize as text", golden_with("fontSize", "\"16\"")},
+        {"negative fontSize", golden_with("fontSize", "-1")},
+        {"fontSize past 32 bits", golden_with("fontSize", "4294967296")},
+        {"fractional updatedAt", golden_with("updatedAt", "1.5")},
+        {"updatedAt past 64 bits", golden_with("updatedAt", "18446744073709551615")},
+        {"pinned as number", golden_with("pinned", "1")},
+        {"x as text", golden_with("x", "\"1\"")},
+        {"cipher as number", golden_with("cipher", "7")},
+        {"id with a slash", golden_with("id", "\"a/b\"")},
+        {"id of dots", golden_with("id", "\"..\"")},
+        {"id with a backslash", golden_with("id", "\"a\\\\b\"")},
+        {"id with NUL", golden_with("id", "\"a\\u0000b\"")},
+        {"empty id", golden_with("id", "\"\"")},
+        {"id of 10,000 characters", golden_with("id", "\"" + std::string(10'000, 'a') + "\"")},
+        {"a repeated member", kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"id":"x"})"},
+        {"an array of 29 values", "[" + std::string(28 * 2, ' ') + "]"},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(sync::parse_record(c.text)) << c.what;
+}
+
+TEST(SyncRecord, Base64IsStandardAndStrict) {
+    const std::vector<uint8_t> bytes = {0, 1, 2, 250, 251};
+    EXPECT_EQ(sync::encode_base64(bytes), "AAEC+vs=");
+    EXPECT_EQ(sync::decode_base64("AAEC+vs="), bytes);
+    EXPECT_EQ(sync::decode_base64(""), std::vector<uint8_t>{});
+    for (const char* bad : {"AAE", "AA=C", "AA-_", "A===", "@@@@", "AAEC+vs"})
+        EXPECT_FALSE(sync::decode_base64(bad)) << bad;
+}
+
+// What a remembering reader gives, as values to compare with a full read.
+std::vector<sync::SyncRecord> values(const std::vector<const sync::SyncRecord*>& records) {
+    std::vector<sync::SyncRecord> out;
+    for (const auto* r : records) out.push_back(*r);
+    return out;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_text(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+struct SyncFolder : ::testing::Test {
+    fs::path root = make_temp_dir("sync-root");
+    fs::path outside = make_temp_dir("sync-outside");
+    ~SyncFolder() override {
+        fs::remove_all(root);
+        fs::remove_all(outside);
+    }
+    void put(const std::string& name, const std::string& text) {
+        fs::create_directories(root / "notes");
+        std::ofstream(root / "notes" / name, std::ios::binary) << text;
+    }
+    static std::string read(const fs::path& p) { return read_text(p); }
+};
+
+TEST_F(SyncFolder, ReadsOnlyWellFormedRecordFiles) {
+    put("good.json", kGoldenRecord);
+    for (const char* name : {"abc.json.tmp-1", ".0123456789abcdef01234567.tmp-00aa", "abc.JSON", ".json"})
+        put(name, kGoldenRecord);
+    put("junk.json", "not json");
+    put("shape.json", "[1,2,3]");
+    put("bad-id.json", golden_with("id", "\"../x\""));
+    fs::create_directories(root / "notes" / "x.json");
+    fs::create_symlink("/etc/passwd", root / "notes" / "passwd.json");
+    fs::create_symlink(root / "notes" / "good.json", root / "notes" / "link.json");
+    {
+        const int fd = ::open((root / "notes" / "huge.json").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_EQ(::ftruncate(fd, sync::kMaxRecordBytes + 1), 0);  // sparse: never read whole
+        ::close(fd);
+    }
+    const auto records = sync::read_all_records(root);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], full_record());
+    EXPECT_TRUE(sync::read_all_records(root / "missing").empty());
+}
+
+TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
+    sync::RecordReader reader;
+    auto second = full_record();
+    second.note.id = "b";
+    put("a.json", kGoldenRecord);
+    put("b.json", sync::serialize_record(second));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(reader.files_read(), 2u);
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(reader.files_read(), 0u);
+    second.note.content = "changed";
+    sync::write_record(root, second);
+    fs::remove(root / "notes" / "a.json");
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(reader.files_read(), 1u);
+    EXPECT_EQ(reader.last_read("b")->note.content, "changed");
+}
+
+TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
+    const auto record = full_record();
+    const std::string target = record.note.id + ".json";
+    // A link in the record's place is replaced, its target left alone.
+    std::ofstream(outside / "victim") << "keep";
+    fs::create_directories(root / "notes");
+    fs::create_symlink(outside / "victim", root / "notes" / target);
+    sync::write_record(root, record);
+    EXPECT_EQ(read(outside / "victim"), "keep");
+    EXPECT_FALSE(fs::is_symlink(root / "notes" / target));
+    EXPECT_EQ(read(root / "notes" / target), kGoldenRecord);
+
+    // A notes folder that is a link elsewhere is not written through.
+    const fs::path other = make_temp_dir("sync-other");
+    fs::create_symlink(outside, other / "notes");
+    EXPECT_THROW(sync::write_record(other, record), commands::AppError);
+    EXPECT_FALSE(fs::exists(outside / target));
+    fs::remove_all(other);
+
+    auto unsafe = record;
+    unsafe.note.id = "../escape";
+    EXPECT_THROW(sync::write_record(root, unsafe), commands::AppError);
+    EXPECT_FALSE(fs::exists(root / "escape.json"));
+}
+
+TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
+    const auto record = full_record();
+    fs::create_directories(root / "notes" / (record.note.id + ".json"));
+    try {
+        sync::write_record(root, record);
+        FAIL() << "the rename onto a folder succeeded";
+    } catch (const commands::AppError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("同步错误: 写入同步记录失败: ", 0), 0u) << e.what();
+    }
+    int temporaries = 0;
+    for (auto& entry : fs::directory_iterator(root / "notes"))
+        temporaries += entry.path().filename().string().starts_with("." + record.note.id + ".tmp-");
+    EXPECT_EQ(temporaries, 1);
+}
+
+TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
+    const std::vector<std::pair<uint64_t, int>> cases = {{0, 1}, {1, 1}, {2, 2}, {60, 60}, {600, 60}};
+    for (auto [given, used] : cases) EXPECT_EQ(sync::clamp_interval(given).count(), used) << given;
+}
+
+// One computer: its own data folder, database, configuration and shell,
+// on a clock shared with the others.
+struct Computer {
+    Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
+        app.ctx().notes.now = [&clock] { return ++clock; };
+        app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
+        auto config = app.ctx().state->config.lock();
+        config->general.device_name = name;
+        config->sync = {true, folder.string(), 2};
+    }
+    TestApp app;
+    sync::SyncContext& sync() { return app.ctx().sync; }
+    void cycle() { sync::run_cycle(sync()); }
+    std::optional<notes::Note> note(const std::string& id) {
+        return notes::get_note(**app.ctx().state->db.lock(), id);
+    }
+    std::vector<notes::Note> live() { return notes::list_live_notes(**app.ctx().state->db.lock()); }
+    notes::Note create(const std::string& text) {
+        notes::CreateNoteOptions o;
+        o.content = text;
+        return notes::create_note(app.ctx().notes, o);
+    }
+    void edit(const std::string& id, const std::string& text) {
+        notes::save_note_content(app.ctx().notes, id, text);
+    }
+    void recolor(const std::string& id, const std::string& color) {
+        notes::MetaPatch p;
+        p.color = color;
+        notes::patch_note_meta(app.ctx().notes, id, p);
+    }
+    std::vector<notes::Note> conflict_copies_of(const std::string& id) {
+        std::vector<notes::Note> out;
+        for (auto& n : live())
+            if (n.source && n.source->starts_with("conflict:") && n.source->ends_with(":" + id))
+                out.push_back(n);
+        return out;
+    }
+};
+
+struct TwoComputers : ::testing::Test {
+    fs::path folder = make_temp_dir("sync-shared");
+    int64_t clock = notes::now_millis() + kDay;
+    Computer a{"甲", folder, clock};
+    Computer b{"乙", folder, clock};
+    ~TwoComputers() override { fs::remove_all(folder); }
+};
+
+TEST_F(TwoComputers, ANoteTravelsWithItsWindowAndEditsComeBack) {
+    const auto note = a.create("来自甲");
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_EQ(b.note(note.id)->content, "来自甲");
+    EXPECT_TRUE(b.app.shell.has_window("note-" + note.id));
+
+    b.edit(note.id, "乙改过");
+    b.cycle();
+    a.app.shell.events.clear();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->content, "乙改过");
+    EXPECT_EQ(a.app.shell.events_named("note://changed").size(), 1u);
+}
+
+TEST_F(TwoComputers, ANewerDeletionLeavesTheUnsyncedTextAsAConflictCopy) {
+    const auto note = a.create("原文");
+    a.cycle();
+    b.cycle();
+    a.edit(note.id, "甲的新字");
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    a.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+    EXPECT_FALSE(a.app.shell.has_window("note-" + note.id));
+    const auto copies = a.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].content, "甲的新字");
+    EXPECT_EQ(*copies[0].source, "conflict:乙:" + note.id);
+
+    // The copy stays on this computer until it is edited.
+    a.cycle();
+    b.cycle();
+    EXPECT_FALSE(b.note(copies[0].id));
+}
+
+TEST_F(TwoComputers, APushedEditOverwrittenThereIsKeptAsACopy) {
+    const auto note = a.create("一");
+    a.cycle();
+    b.cycle();
+    a.edit(note.id, "甲写的");
+    a.cycle();  // pushed, but the seen marker stays behind
+    b.edit(note.id, "乙写的");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->content, "乙写的");
+    ASSERT_EQ(a.conflict_copies_of(note.id).size(), 1u);
+    EXPECT_EQ(a.conflict_copies_of(note.id)[0].content, "甲写的");
+}
+
+TEST_F(TwoComputers, AColourChangeKeepsThePlacementHereAndMakesNoCopy) {
+    const auto note = a.create("同一段字");
+    a.cycle();
+    b.cycle();
+    {
+        auto db = b.app.ctx().state->db.lock();
+        auto local = *notes::get_note(**db, note.id);
+        local.x = 42, local.edge = "right", local.collapsed = true;
+        local.updated_at = ++clock;
+        notes::save_note(**db, local);
+    }
+    a.recolor(note.id, "rose");
+    a.cycle();
+    b.cycle();
+    const auto now = *b.note(note.id);
+    EXPECT_EQ(now.color, "rose");
+    EXPECT_EQ(now.x, 42);
+    EXPECT_EQ(now.edge, "right");
+    EXPECT_TRUE(now.collapsed);
+    EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
+}
+
+TEST_F(TwoComputers, ARecordAsOldAsTheLocalNoteIsIgnored) {
+    const auto note = a.create("甲");
+    a.cycle();
+    b.cycle();
+    auto record = sync::read_all_records(folder).at(0);
+    record.note.content = "同一时刻的另一版";
+    record.note.content_hash = "other";
+    record.device_id = std::string(48, 'e');
+    sync::write_record(folder, record);
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "甲");
+}
+
+TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
+    const struct {
+        int64_t age_days;
+        bool kept;
+    } cases[] = {{31, false}, {29, true}};
+    for (const auto& c : cases) {
+        const auto note = a.create("x");
+        a.app.exec("UPDATE notes SET deleted=1, updated_at=" + std::to_string(clock - c.age_days * kDay) +
+                   " WHERE id='" + note.id + "'");
+        a.cycle();
+        EXPECT_EQ(a.note(note.id).has_value(), c.kept) << c.age_days;
+    }
+}
+
+TEST_F(TwoComputers, StatusAndManualSync) {
+    const auto status = a.app.ok("sync_status_cmd");
+    EXPECT_EQ(status["enabled"], true);
+    EXPECT_EQ(status["dir"], folder.string());
+    EXPECT_EQ(status["deviceName"], "甲");
+    EXPECT_TRUE(status["lastResult"].is_null());
+    const std::string id = status["deviceId"];
+    EXPECT_EQ(id.size(), 48u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(a.app.ok("sync_status_cmd")["deviceId"], id);
+
+    a.create("一");
+    a.app.ok("sync_now_cmd");
+    EXPECT_EQ(b.app.ok("sync_now_cmd"), Json::parse("[3,0]"));  // pushed b's welcome note, applied a's two
+    const auto sent = b.app.shell.events_named("sync://status");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload["applied"], 2);
+    EXPECT_EQ(sent[0].payload["pushed"], 1);  // b's welcome note
+
+    a.app.ctx().state->config.lock()->sync.dir = "  \t ";
+    a.app.shell.events.clear();
+    EXPECT_EQ(a.app.error("sync_now_cmd"), "同步错误: 同步未配置");
+    a.app.ctx().state->config.lock()->sync = {false, folder.string(), 2};
+    EXPECT_EQ(a.app.error("sync_now_cmd"), "同步错误: 同步未配置");
+    EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
+}
+
+TEST_F(TwoComputers, AVanishedFolderTouchesNothingAndSyncResumes) {
+    const auto note = a.create("在甲");
+    a.cycle();
+    b.cycle();
+    const fs::path away = folder.string() + "-away";
+    fs::rename(folder, away);
+    const auto before = b.live();
+    b.cycle();
+    EXPECT_EQ(b.live(), before);
+    fs::remove_all(folder);
+    fs::rename(away, folder);
+    a.edit(note.id, "回来了");
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "回来了");
+}
+
+// The worker and manual syncs take turns while notes are edited: every edit
+// reaches the other computer and nothing is lost on the way.
+TEST_F(TwoComputers, ConcurrentWorkerManualSyncAndEdits) {
+    std::mutex clock_lock;
+    for (auto* pc : {&a, &b})
+        pc->app.ctx().notes.now = [this, &clock_lock] {
+            std::lock_guard hold(clock_lock);
+            return ++clock;
+        };
+    const auto note = a.create("起点");
+    auto wake = std::make_shared<base::WakeSignal>();
+    *a.app.ctx().state->sync_signal.lock() = wake;
+    a.app.ctx().state->config.lock()->sync.interval_sec = 1;
+    std::atomic<bool> running{true};
+    std::thread worker([&] { sync::run_sync_worker(a.sync(), *wake, [&] { return running.load(); }); });
+    std::thread manual([&] {
+        while (running) a.app.ok("sync_now_cmd");
+    });
+    for (int i = 0; i < 50; ++i) a.edit(note.id, "第 " + std::to_string(i) + " 版");
+    running = false;
+    wake->raise();
+    worker.join();
+    manual.join();
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "第 49 版");
+}
+
+// Three computers and a seeded mix of operations. Checks that nobody's
+// words are lost to a pull and that all agree once the cycles go quiet.
+// Encrypted notes between computers: one master password opens them on
+// every computer, another leaves them locked and as they were.
+struct EncryptedSync : TwoComputers {
+    void set_password(Computer& c, const std::string& password) {
+        c.app.ok("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", password}});
+    }
+    void relock(Computer& c, const std::string& password) {
+        c.app.ok("vault_lock_cmd");
+        c.app.ok("vault_unlock_cmd", {{"password", password}});
+    }
+    std::string encrypted(Computer& c, const std::string& text) {
+        const std::string id = c.create(text).id;
+        c.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+        return id;
+    }
+    Json page(Computer& c, const std::string& id) { return c.app.ok("get_note_cmd", {{"id", id}}); }
+};
+
+TEST_F(EncryptedSync, OnePasswordOpensTheNotesOfEveryComputer) {
+    // 乙 set its password before it synced, so it began with a salt of its own.
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    const auto from_b = encrypted(b, "乙的秘密");
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+
+    set_password(a, "共同的密码");
+    const auto from_a = encrypted(a, "甲的秘密");
+    a.cycle();
+    b.cycle();
+    EXPECT_TRUE(page(b, from_a)["locked"]);
+
+    relock(b, "共同的密码");  // takes the folder's salt and carries its own note over
+    EXPECT_EQ(page(b, from_a)["content"], "甲的秘密");
+    EXPECT_EQ(page(b, from_b)["content"], "乙的秘密");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(page(a, from_b)["content"], "乙的秘密");
+    EXPECT_TRUE(fs::exists(folder / "keysalt.json"));  // beside the records, never among them
+}
+
+TEST_F(EncryptedSync, AnotherPasswordLeavesThemLockedAndUndamaged) {
+    set_password(a, "甲的密码");
+    const auto id = encrypted(a, "只给甲看");
+    a.cycle();
+    set_password(b, "乙的密码");
+    b.cycle();
+    const auto record = [&] { return read_text(folder / "notes" / (id + ".json")); };
+    const std::string pushed = record();
+    EXPECT_TRUE(page(b, id)["locked"]);
+    relock(b, "乙的密码");
+    b.app.ok("vault_set_password_cmd", {{"oldPassword", "乙的密码"}, {"newPassword", "乙的新密码"}});
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(record(), pushed);
+    EXPECT_EQ(page(a, id)["content"], "只给甲看");
+    EXPECT_TRUE(page(b, id)["locked"]);
+}
+
+TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
+    EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
+    EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");
+    for (const std::string foreign : {"not json", R"({"salt":1})", R"({"salt":"a","salt":"b"})"}) {
+        write_text(root / "keysalt.json", foreign);
+        EXPECT_EQ(sync::agree_key_salt(root, "第三"), std::nullopt) << foreign;
+        EXPECT_EQ(read(root / "keysalt.json"), foreign);
+    }
+    fs::remove(root / "keysalt.json");
+    write_text(outside / "passwd", "root:x:0:0");
+    fs::create_symlink(outside / "passwd", root / "keysalt.json");
+    EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
+    EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
+    EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
+}
+
+TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
+    const char* given = std::getenv("QUILLPAD_SYNC_SEED");  // replays a failed run
+    const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const fs::path folder = make_temp_dir("sync-model");
+    int64_t clock = notes::now_millis() + kDay;
+    std::vector<std::unique_ptr<Computer>> pcs;
+    for (const char* name : {"甲", "乙", "丙"})
+        pcs.push_back(std::make_unique<Computer>(name, folder, clock));
+    // Per computer: ids typed on since that computer last took them from the folder.
+    std::vector<std::set<std::string>> typed(pcs.size());
+    const std::vector<std::string> colors = {"amber", "mint", "rose", "sky"};
+    auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto shared_live = [](Computer& pc) {
+        std::vector<notes::Note> out;
+        for (auto& n : pc.live())
+            if (!n.source || !n.source->starts_with("conflict:")) out.push_back(n);
+        return out;
+    };
+    // Every note but the conflict copies, deleted ones included, in one query.
+    struct Row {
+        std::string content;
+        int64_t updated_at;
+        bool deleted;
+    };
+    auto shared_rows = [](Computer& pc) {
+        std::map<std::string, Row> out;
+        auto db = pc.app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare(
+            "SELECT id, content, updated_at, deleted FROM notes "
+            "WHERE source IS NULL OR source NOT LIKE 'conflict:%'");
+        while (stmt->step())
+            out[stmt->text(0)] = {stmt->text(1), stmt->integer(2), stmt->integer(3) != 0};
+        return out;
+    };
+    auto live_rows = [&](Computer& pc) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (auto& [id, row] : shared_rows(pc))
+            if (!row.deleted) out.emplace_back(id, row.content);
+        return out;
+    };
+    int word = 0;
+    // The text a record in the folder holds for a note now.
+    auto folder_text = [&](const std::string& id) {
+        const auto r = sync::parse_record(SyncFolder::read(folder / "notes" / (id + ".json")));
+        return r ? r->note.content : std::string();
+    };
+    // After a pull took a note this computer had typed on, its words are
+    // either still there, known to the computer that replaced them, or kept
+    // in a conflict copy.
+    int cycles = 0;
+    auto cycle_checked = [&](size_t i) {
+        Computer& pc = *pcs[i];
+        const auto before = shared_rows(pc);
+        pc.cycle();
+        if (++cycles % 100 == 0)
+            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
+                << "the remembered records differ from a full read";
+        const auto after = shared_rows(pc);
+        for (auto& [id, was] : before) {
+            if (was.deleted) continue;
+            const auto found = after.find(id);
+            const Row* now = found == after.end() ? nullptr : &found->second;
+            if (now && now->updated_at == was.updated_at) continue;
+            if (typed[i].erase(id) == 0) continue;
+            if (now && !now->deleted && now->content == was.content) continue;
+            if (now && now->deleted && folder_text(id) == was.content) continue;
+            bool kept = false;
+            for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.content;
+            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content;
+        }
+    };
+    constexpr int kOperations = 10'000;
+    for (int op = 0; op < kOperations; ++op) {
+        const size_t i = pick(pcs.size());
+        Computer& pc = *pcs[i];
+        const auto notes_here = live_rows(pc);
+        const int kind = int(pick(10));
+        if (kind < 3 || notes_here.size() < 2) {
+            ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
+        } else if (kind == 3) {
+            typed[i].insert(pc.create("新 " + std::to_string(++word)).id);
+        } else if (kind < 7) {
+            const auto& [id, content] = notes_here[pick(notes_here.size())];
+            pc.edit(id, content + " w" + std::to_string(++word));
+            typed[i].insert(id);
+        } else if (kind == 7) {
+            const auto& id = notes_here[pick(notes_here.size())].first;
+            pc.app.ok("delete_note_cmd", {{"id", id}});
+            typed[i].erase(id);
+        } else {
+            pc.recolor(notes_here[pick(notes_here.size())].first, colors[pick(colors.size())]);
+        }
+    }
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < pcs.size(); ++i) ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
+
+    auto summary = [&](Computer& pc) {
+        std::map<std::string, std::pair<std::string, std::string>> out;
+        for (auto& n : shared_live(pc)) out[n.id] = {n.content, n.color};
+        return out;
+    };
+    const auto first = summary(*pcs[0]);
+    for (size_t i = 1; i < pcs.size(); ++i) EXPECT_EQ(summary(*pcs[i]), first) << "computer " << i;
+    pcs.clear();
+    fs::remove_all(folder);
+}
+
+}  // namespace
