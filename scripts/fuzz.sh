@@ -14,8 +14,6 @@ cd "$(dirname "$0")/.."
 
 readonly SOURCE_DIR=tests/fuzz
 readonly BUILD_DIR=build/fuzz
-mapfile -t TARGETS < <(find "${SOURCE_DIR}" -maxdepth 1 -name '*_fuzz.cpp' -printf '%f\n' | sed 's/_fuzz\.cpp$//' | sort)
-readonly TARGETS
 # A slower input than this counts as a hang.
 readonly HANG_SECONDS=25
 
@@ -67,6 +65,8 @@ run_timed() {
 }
 
 build_targets
+# What this tree builds (a reader whose layer is missing has no target yet).
+mapfile -t TARGETS < <(find "${BUILD_DIR}/targets" -maxdepth 1 -name '*_fuzz' -printf '%f\n' | sed 's/_fuzz$//' | sort)
 failed=()
 for target in "${TARGETS[@]}"; do
     mkdir -p "${BUILD_DIR}/crashes/${target}"
