@@ -34,3 +34,8 @@ build_core_tests build-tsan thread
 # on kernels that randomise more address bits than it expects.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     setarch "$(uname -m)" -R build-tsan/tests/core_tests --gtest_filter='*Concurrent*'
+
+# Every fuzz target once over its seed corpus (clang, both sanitizers): the
+# inputs that once broke a reader keep it fixed. scripts/fuzz.sh [seconds]
+# fuzzes for real.
+bash scripts/fuzz.sh --regression

@@ -45,3 +45,11 @@ TEST(StrictJson, MalformedTextIsASyntaxError) {
     EXPECT_THROW(parse_json_rejecting_duplicates("{\"a\":"), JsonSyntaxError);
     EXPECT_THROW(parse_json_rejecting_duplicates("{} {}"), JsonSyntaxError);
 }
+
+// nlohmann takes a NUL byte for the end of the text, so whatever follows
+// one went unread: found by the config.json fuzz target.
+TEST(StrictJson, ANulByteAnywhereIsASyntaxError) {
+    using namespace std::string_literals;
+    for (const std::string text : {"{}\0 {}"s, "{\"a\":1}\0\xfd\xff"s, "[1]\0"s, "\0{}"s, "{\"a\":\"x\0\"}"s})
+        EXPECT_THROW(parse_json_rejecting_duplicates(text), JsonSyntaxError) << testing::PrintToString(text);
+}

@@ -141,6 +141,13 @@ TEST(SyncRecord, Base64IsStandardAndStrict) {
         EXPECT_FALSE(sync::decode_base64(bad)) << bad;
 }
 
+// Spare bits set in the last character before the padding: the same bytes
+// under a second spelling.
+TEST(SyncRecord, Base64WithSpareBitsSetIsRefused) {
+    for (const char* bad : {"QR==", "AAEC+vt=", "AAEC+vs/AB=="})
+        EXPECT_FALSE(sync::decode_base64(bad)) << bad;
+}
+
 // What a remembering reader gives, as values to compare with a full read.
 std::vector<sync::SyncRecord> values(const std::vector<const sync::SyncRecord*>& records) {
     std::vector<sync::SyncRecord> out;

@@ -396,3 +396,27 @@ TEST(VaultPhc, VerifiersAgreeWithAnIndependentArgon2) {
         EXPECT_EQ(argon2_tool(password, std::string(salt.begin(), salt.end())), ours);
     }
 }
+
+TEST(VaultPhc, VerifiersNamingOtherFormsOrExcessiveCostsAreMalformedAndNeverRun) {
+    const std::string tail = "$b3RoZXJzYWx0MTZieXRlcw$iqCsTwbK3lFso20AfEGaR2MUm9z75LhzsAxJxh3OFWE";
+    struct Case {
+        const char* name;
+        std::string verifier;
+    };
+    const Case cases[] = {
+        // Would allocate 4 TiB, or spin for days: found by the fuzzer.
+        {"memory beyond the limit", "$argon2id$v=19$m=4294967295,t=1,p=1" + tail},
+        {"passes beyond the limit", "$argon2id$v=19$m=8,t=555555551,p=1" + tail},
+        {"lanes beyond the limit", "$argon2id$v=19$m=19456,t=2,p=17" + tail},
+        {"no version", "$argon2id$m=8,t=1,p=1" + tail},
+        {"other version", "$argon2id$v=16$m=8,t=1,p=1" + tail},
+        {"leading zero", "$argon2id$v=19$m=08,t=1,p=1" + tail},
+        {"padded salt", "$argon2id$v=19$m=8,t=1,p=1$b3RoZXJzYWx0MTZieXRlcw==$iqCsTwbK3lFso20AfEGaR2MUm9z75LhzsAxJxh3OFWE"},
+        {"text after the hash", "$argon2id$v=19$m=8,t=1,p=1" + tail + "$"},
+        {"salt Argon2 refuses", "$argon2id$v=19$m=8,t=1,p=1$c2FsdA$iqCsTwbK3lFso20AfEGaR2MUm9z75LhzsAxJxh3OFWE"},
+        {"no passes", "$argon2id$v=19$m=8,t=0,p=1" + tail},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vault::verify_password(c.verifier, "密码1234"), vault::Verdict::Malformed) << c.name;
+    EXPECT_EQ(vault::verify_password("$argon2id$v=19$m=8,t=1,p=1" + tail, "密码1234"), vault::Verdict::Match);
+}

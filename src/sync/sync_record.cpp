@@ -182,6 +182,8 @@ std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
                                   int(text.size()));
     if (n < 0) return std::nullopt;
     out.resize(size_t(n) - padding);
+    // "QR==" decodes as "QQ==" does; only the spelling we write is taken.
+    if (encode_base64(out) != text) return std::nullopt;
     return out;
 }
 

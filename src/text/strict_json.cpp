@@ -9,6 +9,9 @@ namespace quillpad::text {
 using nlohmann::json;
 
 json parse_json_rejecting_duplicates(std::string_view text) {
+    // nlohmann ends the text at a NUL byte and would not see what follows;
+    // JSON has no place for a raw one anyway.
+    if (text.find('\0') != std::string_view::npos) throw JsonSyntaxError("NUL byte in JSON text");
     // One set of seen keys per open object; arrays push nothing because
     // their elements are not keyed.
     std::vector<std::set<std::string>> open_objects;

@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "commands/app_error.hpp"
@@ -26,6 +27,67 @@ bool is_base64_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '+' || c == '/';
 }
+
+std::string encode_phc_base64(const uint8_t* bytes, size_t size) {
+    std::string padded(4 * ((size + 2) / 3) + 1, '\0');
+    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(padded.data()), bytes,
+                                       static_cast<int>(size));
+    padded.resize(static_cast<size_t>(length));
+    padded.erase(padded.find_last_not_of('=') + 1);
+    return padded;
+}
+
+// Unpadded PHC base64; nothing unless `text` is the one spelling of its
+// bytes (the spare bits of the last character zero).
+std::optional<std::vector<uint8_t>> decode_phc_base64(std::string_view text) {
+    if (text.empty() || text.size() % 4 == 1 || !std::all_of(text.begin(), text.end(), is_base64_char))
+        return std::nullopt;
+    const size_t padding = (4 - text.size() % 4) % 4;
+    const std::string padded = std::string(text) + std::string(padding, '=');
+    std::vector<uint8_t> bytes(padded.size() / 4 * 3);
+    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(padded.data()),
+                                       static_cast<int>(padded.size()));
+    if (length < static_cast<int>(padding)) return std::nullopt;
+    bytes.resize(static_cast<size_t>(length) - padding);
+    if (encode_phc_base64(bytes.data(), bytes.size()) != text) return std::nullopt;
+    return bytes;
+}
+
+// Reads a verifier from the front: fixed text, decimal numbers, base64 fields.
+class PhcReader {
+public:
+    explicit PhcReader(std::string_view text) : rest_(text) {}
+
+    bool literal(std::string_view expected) {
+        if (!rest_.starts_with(expected)) return false;
+        rest_.remove_prefix(expected.size());
+        return true;
+    }
+
+    // Plain decimal, no sign and no leading zero, at most `max`.
+    std::optional<uint32_t> number(uint32_t max) {
+        const size_t digits = std::min(rest_.find_first_not_of("0123456789"), rest_.size());
+        if (digits == 0 || (digits > 1 && rest_[0] == '0')) return std::nullopt;
+        uint64_t value = 0;
+        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + digits, value);
+        if (error != std::errc() || value > max) return std::nullopt;
+        rest_.remove_prefix(digits);
+        return static_cast<uint32_t>(value);
+    }
+
+    // Up to the next "$", or all that is left.
+    std::optional<std::vector<uint8_t>> base64_field() {
+        const size_t end = std::min(rest_.find('$'), rest_.size());
+        auto bytes = decode_phc_base64(rest_.substr(0, end));
+        rest_.remove_prefix(end);
+        return bytes;
+    }
+
+    bool at_end() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
 }  // namespace
 
 Salt random_salt() {
@@ -35,28 +97,31 @@ Salt random_salt() {
     return salt;
 }
 
-std::string encode_salt(const Salt& salt) {
-    std::string padded(4 * ((salt.size() + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(padded.data()),
-                                       salt.data(), static_cast<int>(salt.size()));
-    padded.resize(static_cast<size_t>(length));
-    padded.erase(padded.find_last_not_of('=') + 1);
-    return padded;
-}
+std::string encode_salt(const Salt& salt) { return encode_phc_base64(salt.data(), salt.size()); }
 
 std::optional<Salt> decode_salt(std::string_view text) {
-    if (text.size() != kEncodedSaltSize || !std::all_of(text.begin(), text.end(), is_base64_char))
-        return std::nullopt;
-    const std::string padded = std::string(text) + "==";
-    unsigned char bytes[18];
-    if (EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(padded.data()),
-                        static_cast<int>(padded.size())) != 18)
-        return std::nullopt;
+    const auto bytes = text.size() == kEncodedSaltSize ? decode_phc_base64(text) : std::nullopt;
+    if (!bytes) return std::nullopt;
     Salt salt;
-    std::copy_n(bytes, salt.size(), salt.begin());
-    // The two spare bits of the last character must be zero, so one salt has one spelling.
-    if (encode_salt(salt) != text) return std::nullopt;
+    std::copy_n(bytes->begin(), salt.size(), salt.begin());
     return salt;
+}
+
+std::optional<PhcVerifier> parse_verifier(std::string_view text) {
+    PhcReader reader(text);
+    PhcVerifier verifier;
+    if (!reader.literal("$argon2id$v=19$m=")) return std::nullopt;
+    const auto memory = reader.number(kMaxVerifierMemoryKiB);
+    if (!memory || !reader.literal(",t=")) return std::nullopt;
+    const auto iterations = reader.number(kMaxVerifierIterations);
+    if (!iterations || !reader.literal(",p=")) return std::nullopt;
+    const auto lanes = reader.number(kMaxVerifierLanes);
+    if (!lanes || !reader.literal("$")) return std::nullopt;
+    auto salt = reader.base64_field();
+    if (!salt || !reader.literal("$")) return std::nullopt;
+    auto hash = reader.base64_field();
+    if (!hash || !reader.at_end()) return std::nullopt;
+    return PhcVerifier{*memory, *iterations, *lanes, std::move(*salt), std::move(*hash)};
 }
 
 std::string hash_password(std::string_view password, const Salt& salt) {
@@ -79,14 +144,21 @@ Key derive_key(std::string_view password, const Salt& salt) {
 }
 
 Verdict verify_password(const std::string& verifier, std::string_view password) {
-    const int rc = argon2id_verify(verifier.c_str(), password.data(), password.size());
+    const auto parsed = parse_verifier(verifier);
+    if (!parsed) return Verdict::Malformed;
+    std::vector<uint8_t> computed(parsed->hash.size());
+    const int rc = argon2id_hash_raw(parsed->iterations, parsed->memory_kib, parsed->lanes,
+                                     password.data(), password.size(), parsed->salt.data(),
+                                     parsed->salt.size(), computed.data(), computed.size());
     switch (rc) {
-        case ARGON2_OK: return Verdict::Match;
-        case ARGON2_VERIFY_MISMATCH: return Verdict::Mismatch;
+        case ARGON2_OK:
+            return CRYPTO_memcmp(computed.data(), parsed->hash.data(), computed.size()) == 0
+                       ? Verdict::Match
+                       : Verdict::Mismatch;
         // The machine, not the string, failed.
         case ARGON2_MEMORY_ALLOCATION_ERROR:
         case ARGON2_THREAD_FAIL: argon2_failed(rc);
-        default: return Verdict::Malformed;
+        default: return Verdict::Malformed;  // costs or lengths Argon2 refuses
     }
 }
 

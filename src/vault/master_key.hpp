@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vault/note_cipher.hpp"
 
@@ -23,8 +24,27 @@ std::optional<Salt> decode_salt(std::string_view text);
 std::string hash_password(std::string_view password, const Salt& salt);
 Key derive_key(std::string_view password, const Salt& salt);
 
+// The most a stored verifier may ask of this machine: beyond these an unlock
+// would stall for minutes or run out of memory, and we never write such costs.
+inline constexpr uint32_t kMaxVerifierMemoryKiB = 256 * 1024;
+inline constexpr uint32_t kMaxVerifierIterations = 16;
+inline constexpr uint32_t kMaxVerifierLanes = 16;
+
+// A PHC verifier read apart: "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$<salt>$<hash>",
+// salt and hash in unpadded PHC base64.
+struct PhcVerifier {
+    uint32_t memory_kib = 0;
+    uint32_t iterations = 0;
+    uint32_t lanes = 0;
+    std::vector<uint8_t> salt;
+    std::vector<uint8_t> hash;
+};
+// Nothing unless `text` is exactly that form with costs within the limits.
+std::optional<PhcVerifier> parse_verifier(std::string_view text);
+
 enum class Verdict { Match, Mismatch, Malformed };
-// Standard PHC verification, the parameters taken from the string.
+// Standard PHC verification, the parameters taken from the string; a
+// verifier beyond the limits above is Malformed and never run.
 Verdict verify_password(const std::string& verifier, std::string_view password);
 
 }  // namespace quillpad::vault
