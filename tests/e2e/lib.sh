@@ -198,3 +198,23 @@ colour_share() {
     convert "${shot}" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 8% -fill white -opaque "${colour}" \
         -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
 }
+
+click() { xdotool mousemove "$1" "$2" click 1; }
+
+# On the first note window at its first place: the ⋯ button and its 设置 item.
+readonly NOTE_MORE_BUTTON=(401 164) NOTE_SETTINGS_ITEM=(225 285)
+
+# Opens the settings window from the first note's ⋯ menu, moves it to x,y
+# and prints its window id.
+open_settings_at() {
+    click "${NOTE_MORE_BUTTON[@]}"
+    sleep 1
+    click "${NOTE_SETTINGS_ITEM[@]}"
+    wait_until 30 visible_window "Tacklo 设置" || fail "the settings window did not open"
+    sleep 1  # openbox frames a decorated window by unmapping and mapping it again
+    local settings
+    settings=$(wait_for_visible_window "Tacklo 设置")
+    xdotool windowmove "${settings}" "$1" "$2"
+    sleep 2
+    echo "${settings}"
+}

@@ -6,14 +6,12 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
-readonly MORE_BUTTON=(401 164) SETTINGS_ITEM=(225 285)
 # In the settings window once moved to 480,60.
 readonly SYNC_TAB=(537 198) ENABLE_BOX=(681 196) FOLDER_FIELD=(925 258) INTERVAL_FIELD=(715 327)
 readonly SAVE_BUTTON=(727 427) SYNC_NOW_BUTTON=(831 427)
 readonly SHARED="${E2E_DIR}/shared folder"
 readonly REMOTE_ID=feedbeeffeedbeeffeedbeef
 
-click() { xdotool mousemove "$1" "$2" click 1; }
 config_json() { cat "${DATA_DIR}/config.json" 2>/dev/null; }
 sync_config_is() {
     node -e 'const s = JSON.parse(process.argv[1]).sync;
@@ -27,14 +25,7 @@ mkdir -p "${SHARED}"
 start_program
 note=$(wait_for_visible_window 便签)
 sleep 2  # the page has drawn its header
-click "${MORE_BUTTON[@]}"
-sleep 1
-click "${SETTINGS_ITEM[@]}"
-wait_until 30 visible_window "Tacklo 设置" || fail "the settings window did not open"
-sleep 1  # openbox frames a decorated window by unmapping and mapping it again
-settings=$(wait_for_visible_window "Tacklo 设置")
-xdotool windowmove "${settings}" 480 60
-sleep 2
+settings=$(open_settings_at 480 60)
 
 click_to_focus "${settings}" "${SYNC_TAB[@]}"
 sleep 1

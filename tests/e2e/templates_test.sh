@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
-readonly MORE_BUTTON=(401 164) SETTINGS_ITEM=(225 285)
 # In the settings window once moved to 100,40.
 readonly TEMPLATES_TAB=(157 215) FOLDER_FIELD=(540 205) SAVE_BUTTON=(333 286) PULL_BUTTON=(425 286)
 # The 1280 x 800 screen at scale 1: the notes open at 940,100 and 914,126;
@@ -24,7 +23,6 @@ cat >"${folder}/phrases.note.json" <<'JSON'
 JSON
 echo '{"name": "坏模板", ' >"${folder}/broken.note.json"
 
-click() { xdotool mousemove "$1" "$2" click 1; }
 template_notes() { sql "SELECT count(*) FROM notes WHERE readonly=1 AND deleted=0 AND source LIKE 'template:%'"; }
 template_notes_are() { [[ "$(template_notes)" == "$1" ]]; }
 template_rows() { sql "SELECT source, content, updated_at, x, y FROM notes WHERE readonly=1 ORDER BY source"; }
@@ -40,14 +38,7 @@ note_windows_at() { visible_note_at "940,100 300x340" && visible_note_at "914,12
 start_program
 note=$(wait_for_visible_window 便签)
 sleep 2  # the page has drawn its header
-click "${MORE_BUTTON[@]}"
-sleep 1
-click "${SETTINGS_ITEM[@]}"
-wait_until 30 visible_window "Tacklo 设置" || fail "the settings window did not open"
-sleep 1  # openbox frames a decorated window by unmapping and mapping it again
-settings=$(wait_for_visible_window "Tacklo 设置")
-xdotool windowmove "${settings}" 100 40
-sleep 2
+settings=$(open_settings_at 100 40)
 click_to_focus "${settings}" "${TEMPLATES_TAB[@]}"
 sleep 1
 click "${FOLDER_FIELD[@]}"

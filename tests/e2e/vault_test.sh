@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 
 readonly PASSWORD="correct horse 42"
-readonly MORE_BUTTON=(401 164) ENCRYPT_ITEM=(250 240) SETTINGS_ITEM=(225 285)
+readonly ENCRYPT_ITEM=(250 240)
 readonly LOCK_INPUT=(298 321)
 # In the settings window once moved to 480,60: the vault block's fields and buttons.
 readonly FIRST_PASSWORD_FIELD=(747 492) SET_BUTTON=(878 492) LOCK_BUTTON=(1119 492)
@@ -27,7 +27,6 @@ if (!await until(() => !document.querySelector(".lock-screen") && document.query
 return "unlocked: " + document.querySelector("textarea").value.split("\n")[0];'
 
 probe_answer() { grep '^quillpad-e2e-probe: ' "${PROGRAM_LOG}" | head -n1; }
-click() { xdotool mousemove "$1" "$2" click 1; }
 # The lock screen's blue "解锁" button is drawn where the text would be.
 lock_screen_drawn() {
     awk -v s="$(colour_share 236 354 16 18 '#3886ED')" 'BEGIN { exit !(s > 0.5) }'
@@ -50,14 +49,7 @@ note=$(wait_for_visible_window 便签)
 sleep 2  # the page has drawn its header
 text_bytes=$(sql "SELECT length(CAST(content AS BLOB)) FROM notes")
 
-click "${MORE_BUTTON[@]}"
-sleep 1
-click "${SETTINGS_ITEM[@]}"
-wait_until 30 visible_window "Tacklo 设置" || fail "the settings window did not open"
-sleep 1  # openbox frames a decorated window by unmapping and mapping it again
-settings=$(wait_for_visible_window "Tacklo 设置")
-xdotool windowmove "${settings}" 480 60  # clear of the note
-sleep 2
+settings=$(open_settings_at 480 60)
 click_to_focus "${settings}" "${FIRST_PASSWORD_FIELD[@]}"
 xdotool type --delay 30 "${PASSWORD}"
 sleep 1  # the page takes keys and clicks on separate paths: let the keys land first
@@ -67,7 +59,7 @@ wait_until 20 sql_has_row "SELECT 1 FROM kv WHERE k='vault_session_salt'" || fai
     fail "verifier: $(sql "SELECT v FROM kv WHERE k='vault_verifier'")"
 
 click_to_focus "${note}" 300 420
-click "${MORE_BUTTON[@]}"
+click "${NOTE_MORE_BUTTON[@]}"
 sleep 1
 click "${ENCRYPT_ITEM[@]}"
 wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE encrypted=1" || fail "the note was not encrypted"
