@@ -238,17 +238,4 @@ void Application::quit(std::chrono::milliseconds watchdog) {
     shell_.exit_loop(0);
 }
 
-void open_settings_window(platform::Shell& shell) {
-    platform::WindowOptions o;
-    o.label = "settings";
-    o.url = "index.html#settings";
-    o.title = "Tacklo 设置";
-    o.width = 720;
-    o.height = 540;
-    o.min_width = 640;
-    o.min_height = 480;
-    o.centered = true;
-    open_single_window(shell, o);
-}
-
 }  // namespace quillpad::app

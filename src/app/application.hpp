@@ -60,7 +60,4 @@ private:
     bool workers_started_ = false;
 };
 
-// Opens the settings window, or brings the existing one forward.
-void open_settings_window(platform::Shell& shell);
-
 }  // namespace quillpad::app

@@ -19,17 +19,36 @@ void open_single_window(platform::Shell& shell, const platform::WindowOptions& o
     });
 }
 
-void open_notes_list_window(platform::Shell& shell) {
+namespace {
+
+struct ToolWindow {
+    const char* label;
+    const char* url;
+    const char* title;
+    int width, height, min_width, min_height;
+};
+
+void open_tool_window(platform::Shell& shell, const ToolWindow& w) {
     platform::WindowOptions o;
-    o.label = "notes-list";
-    o.url = "index.html#list";
-    o.title = "所有便签";
-    o.width = 520;
-    o.height = 640;
-    o.min_width = 420;
-    o.min_height = 480;
+    o.label = w.label;
+    o.url = w.url;
+    o.title = w.title;
+    o.width = w.width;
+    o.height = w.height;
+    o.min_width = w.min_width;
+    o.min_height = w.min_height;
     o.centered = true;
     open_single_window(shell, o);
+}
+
+}  // namespace
+
+void open_settings_window(platform::Shell& shell) {
+    open_tool_window(shell, {"settings", "index.html#settings", "Tacklo 设置", 720, 540, 640, 480});
+}
+
+void open_notes_list_window(platform::Shell& shell) {
+    open_tool_window(shell, {"notes-list", "index.html#list", "所有便签", 520, 640, 420, 480});
 }
 
 void register_notes_list_command(commands::CommandTable& table, platform::Shell& shell) {

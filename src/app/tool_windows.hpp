@@ -10,6 +10,9 @@ namespace quillpad::app {
 // its label. Failures are logged and dropped.
 void open_single_window(platform::Shell& shell, const platform::WindowOptions& options);
 
+// Opens the settings window, or brings the existing one forward.
+void open_settings_window(platform::Shell& shell);
+
 // The list of every note, with search and the recently deleted.
 void open_notes_list_window(platform::Shell& shell);
 
