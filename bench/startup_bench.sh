@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
-# Start-up cost with 1, 20 and 50 notes: time until every note window is
-# visible, memory (PSS of the program and its WebKit children), number of web
-# processes and idle CPU. Usage: bench/startup_bench.sh [path of quillpad]
-# BENCH_NOTE_COUNTS="50 50" picks the database sizes measured; BENCH_SETTLE_S
-# (default 10) is the wait after all are visible before memory and idle CPU.
+# Start-up cost of the program beside its floor (bench/startup_floor: bare
+# web-view windows sharing one web process), on the same seeded notes, runs
+# alternating between the two. Per number of notes it prints the medians of:
+# time until every note window is visible, PSS summed over the program and all
+# its child processes, the number of web processes and idle CPU after
+# settling; then memory growth per note and start-up time per note between
+# sizes.
+#
+# Usage: bench/startup_bench.sh [quillpad [startup_floor]]
+#   BENCH_NOTE_COUNTS  numbers of notes measured (default "1 50 150 300")
+#   BENCH_RUNS         runs of each program per size (default 3)
+#   BENCH_SETTLE_S     wait after all are visible, before memory (default 5)
+#   BENCH_IDLE_S       span over which idle CPU is measured (default 15)
 set -euo pipefail
-source "$(dirname "$0")/../scripts/window_manager.sh"
-BIN=$(realpath "${1:-$(dirname "$0")/../build/quillpad}")
+HERE=$(dirname "$0")
+source "${HERE}/../scripts/window_manager.sh"
+BIN=$(realpath "${1:-${HERE}/../build/quillpad}")
+FLOOR=$(realpath "${2:-${HERE}/../build/bench/startup_floor}")
+COUNTS=${BENCH_NOTE_COUNTS:-1 50 150 300}
+RUNS=${BENCH_RUNS:-3}
 WORK=$(mktemp -d /tmp/quillpad-bench.XXXXXX)
 PIDS=()
 cleanup() {
@@ -25,10 +37,13 @@ start_display() {
     openbox >/dev/null 2>&1 &
     PIDS+=($!)
     wait_for_window_manager || echo "the window manager did not start" >&2
+    # Transparent windows are composited on a real desktop too.
+    xcompmgr >/dev/null 2>&1 &
+    PIDS+=($!)
 }
 
 now_ms() { date +%s%3N; }
-visible_notes() { xdotool search --onlyvisible --name 便签 2>/dev/null | wc -l; }
+visible_notes() { xdotool search --onlyvisible --name '^便签$' 2>/dev/null | wc -l; }
 
 # The program's process and all its descendants.
 process_tree() {
@@ -67,49 +82,106 @@ cpu_ticks() {
     echo "${total}"
 }
 
-# A data folder whose database holds `count` notes laid out on the screen.
-seed_data_folder() {
-    local count=$1 config="${WORK}/config-$1"
-    export XDG_CONFIG_HOME="${config}"
-    "${BIN}" >/dev/null 2>&1 &  # one run creates the schema (and a welcome note)
+# A pristine data folder whose database holds `count` notes in a grid that
+# fits the screen (overlapping from 100 notes on), and the same rectangles as
+# "x y width height" lines for the floor.
+seed_notes() {
+    local count=$1 home="${WORK}/seed-$1"
+    local db="${home}/config/com.vexmora.quillpad/quillpad.db"
+    mkdir -p "${home}"
+    XDG_CONFIG_HOME="${home}/config" XDG_DATA_HOME="${home}/data" XDG_CACHE_HOME="${home}/cache" \
+        "${BIN}" >/dev/null 2>&1 &  # one run creates the schema (and a welcome note)
     local pid=$!
-    until sqlite3 "${config}/com.vexmora.quillpad/quillpad.db" "SELECT 1 FROM notes" 2>/dev/null | grep -q 1; do
-        sleep 0.2
-    done
+    until sqlite3 "${db}" "SELECT 1 FROM notes" 2>/dev/null | grep -q 1; do sleep 0.2; done
     kill "${pid}"; wait "${pid}" 2>/dev/null || true
+    rm -rf "${home}/data" "${home}/cache"
+    local columns=$((count < 10 ? 10 : 20)) step_x=$((count < 10 ? 170 : 85)) step_y
+    step_y=$((count <= 50 ? 200 : 55))
     {
         echo "BEGIN; DELETE FROM notes;"
         for ((i = 0; i < count; i++)); do
             printf "INSERT INTO notes (id, content, x, y, width, height, created_at, updated_at) VALUES ('%024x', 'note %d', %d, %d, 220, 180, %d, %d);\n" \
-                "$((i + 1))" "${i}" "$((20 + (i % 10) * 170))" "$((20 + (i / 10) * 200))" "$((i + 1))" "$((i + 1))"
+                "$((i + 1))" "${i}" "$((20 + (i % columns) * step_x))" "$((20 + (i / columns) * step_y))" "$((i + 1))" "$((i + 1))"
         done
         echo "COMMIT;"
-    } | sqlite3 "${config}/com.vexmora.quillpad/quillpad.db"
+    } | sqlite3 "${db}"
+    sqlite3 -separator ' ' "${db}" "SELECT CAST(x AS INTEGER), CAST(y AS INTEGER), CAST(width AS INTEGER), CAST(height AS INTEGER) FROM notes ORDER BY id" >"${home}/rects"
 }
 
-measure() {
-    local count=$1
-    seed_data_folder "${count}"
+# Starts one program on a copy of the seeded notes and prints
+# "startup_ms pss_kb web_processes idle_cpu_pct".
+measure_once() {
+    local kind=$1 count=$2 home="${WORK}/run"
+    rm -rf "${home}"
+    cp -a "${WORK}/seed-${count}" "${home}"
+    export XDG_CONFIG_HOME="${home}/config" XDG_DATA_HOME="${home}/data" XDG_CACHE_HOME="${home}/cache"
     local start end pid
     start=$(now_ms)
-    "${BIN}" >/dev/null 2>&1 &
+    if [[ "${kind}" == floor ]]; then "${FLOOR}" "${home}/rects" >/dev/null 2>&1 &
+    else "${BIN}" >/dev/null 2>&1 &
+    fi
     pid=$!
     PIDS+=("${pid}")
     until (($(visible_notes) >= count)); do sleep 0.05; done
     end=$(now_ms)
-    sleep "${BENCH_SETTLE_S:-10}"  # let the pages settle before measuring memory and idle load
-    local pss processes ticks_before ticks_after hz
+    sleep "${BENCH_SETTLE_S:-5}"  # let the pages settle before measuring memory and idle load
+    local pss processes ticks_before ticks_after idle_s=${BENCH_IDLE_S:-15}
     pss=$(total_pss_kb "${pid}")
     processes=$(web_process_count "${pid}")
-    hz=$(getconf CLK_TCK)
     ticks_before=$(cpu_ticks "${pid}")
-    sleep 10
+    sleep "${idle_s}"
     ticks_after=$(cpu_ticks "${pid}")
-    printf "%-6s %-11s %-9s %-14s %s\n" "${count}" "$((end - start))" "$((pss / 1024))" "${processes}" \
-        "$(awk -v d=$((ticks_after - ticks_before)) -v hz="${hz}" 'BEGIN { printf "%.1f", d * 100 / (hz * 10) }')"
     kill "${pid}"; wait "${pid}" 2>/dev/null || true
+    awk -v d=$((ticks_after - ticks_before)) -v hz="$(getconf CLK_TCK)" -v s="${idle_s}" \
+        'BEGIN { printf "%.2f", d * 100 / (hz * s) }' | xargs echo "$((end - start))" "${pss}" "${processes}"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Medians of the columns of "${WORK}/<kind>-<count>" (one line per run).
+medians() {
+    local file=$1 column
+    for column in 1 2 3 4; do cut -d' ' -f"${column}" "${file}" | median; done | xargs
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'; }
+
+measure_size() {
+    local count=$1 run kind
+    seed_notes "${count}"
+    for ((run = 0; run < RUNS; run++)); do
+        for kind in floor real; do measure_once "${kind}" "${count}" >>"${WORK}/${kind}-${count}"; done
+    done
+    local f r
+    read -r f_ms f_pss f_procs f_cpu <<<"$(medians "${WORK}/floor-${count}")"
+    read -r r_ms r_pss r_procs r_cpu <<<"$(medians "${WORK}/real-${count}")"
+    printf "%-6s %8s %8s %6s | %8.1f %8.1f %6s | %5s %5s | %6s %6s\n" "${count}" \
+        "${f_ms}" "${r_ms}" "$(ratio "${r_ms}" "${f_ms}")" \
+        "$(awk -v k="${f_pss}" 'BEGIN { print k / 1024 }')" "$(awk -v k="${r_pss}" 'BEGIN { print k / 1024 }')" \
+        "$(ratio "${r_pss}" "${f_pss}")" "${f_procs}" "${r_procs}" "${f_cpu}" "${r_cpu}"
+    echo "${count} ${f_ms} ${r_ms} ${f_pss} ${r_pss}" >>"${WORK}/summary"
+}
+
+# Memory added and start-up time per note, from the smallest size to each
+# other size (the growth) and between consecutive sizes (whether it stays linear).
+print_growth() {
+    echo
+    echo "span       floor_ms/note real_ms/note  floor_MB/note real_MB/note  ratio"
+    awk 'function row(a, b,   n, fp, rp) {
+        n = c[b] - c[a]; fp = (fps[b] - fps[a]) / n / 1024; rp = (rps[b] - rps[a]) / n / 1024
+        printf "%4d-%-4d %13.1f %12.1f %14.2f %12.2f %6.2f\n", c[a], c[b],
+            (fms[b] - fms[a]) / n, (rms[b] - rms[a]) / n, fp, rp, (fp ? rp / fp : 0)
+    }
+    { c[NR] = $1; fms[NR] = $2; rms[NR] = $3; fps[NR] = $4; rps[NR] = $5 }
+    END {
+        for (i = 2; i <= NR; i++) row(1, i)
+        for (i = 3; i <= NR; i++) row(i - 1, i)
+    }' "${WORK}/summary"
 }
 
 start_display
-printf "%-6s %-11s %-9s %-14s %s\n" notes startup_ms pss_mb web_processes idle_cpu_pct
-for count in ${BENCH_NOTE_COUNTS:-1 20 50}; do measure "${count}"; done
+echo "medians of ${RUNS} runs each; floor = bench/startup_floor, real = quillpad"
+printf "%-6s %8s %8s %6s | %8s %8s %6s | %5s %5s | %6s %6s\n" notes floor_ms real_ms ratio \
+    floor_MB real_MB ratio f_web r_web f_cpu% r_cpu%
+for count in ${COUNTS}; do measure_size "${count}"; done
+print_growth
