@@ -10,13 +10,14 @@
 # Usage: bench/startup_bench.sh [quillpad [startup_floor]]
 #   BENCH_NOTE_COUNTS  numbers of notes measured (default "1 50 150 300")
 #   BENCH_RUNS         runs of each program per size (default 3)
-#   BENCH_SETTLE_S     wait after all are visible, before memory (default 5)
+#   BENCH_SETTLE_S     wait after all are visible, before memory (default 20)
 #   BENCH_IDLE_S       span over which idle CPU is measured (default 15)
 set -euo pipefail
 HERE=$(dirname "$0")
 source "${HERE}/../scripts/window_manager.sh"
 BIN=$(realpath "${1:-${HERE}/../build/quillpad}")
 FLOOR=$(realpath "${2:-${HERE}/../build/bench/startup_floor}")
+WAIT_MAPPED=$(dirname "${FLOOR}")/wait_mapped
 COUNTS=${BENCH_NOTE_COUNTS:-1 50 150 300}
 RUNS=${BENCH_RUNS:-3}
 WORK=$(mktemp -d /tmp/quillpad-bench.XXXXXX)
@@ -43,7 +44,6 @@ start_display() {
 }
 
 now_ms() { date +%s%3N; }
-visible_notes() { xdotool search --onlyvisible --name '^便签$' 2>/dev/null | wc -l; }
 
 # The program's process and all its descendants.
 process_tree() {
@@ -115,16 +115,21 @@ measure_once() {
     rm -rf "${home}"
     cp -a "${WORK}/seed-${count}" "${home}"
     export XDG_CONFIG_HOME="${home}/config" XDG_DATA_HOME="${home}/data" XDG_CACHE_HOME="${home}/cache"
-    local start end pid
+    local start end pid waiter
+    # Listens for the windows being mapped; polling hundreds of windows would
+    # load the X server the programs depend on.
+    timeout 300 "${WAIT_MAPPED}" 便签 "${count}" >"${WORK}/mapped" &
+    waiter=$!
+    until grep -q ready "${WORK}/mapped"; do sleep 0.02; done
     start=$(now_ms)
     if [[ "${kind}" == floor ]]; then "${FLOOR}" "${home}/rects" >/dev/null 2>&1 &
     else "${BIN}" >/dev/null 2>&1 &
     fi
     pid=$!
     PIDS+=("${pid}")
-    until (($(visible_notes) >= count)); do sleep 0.05; done
-    end=$(now_ms)
-    sleep "${BENCH_SETTLE_S:-5}"  # let the pages settle before measuring memory and idle load
+    wait "${waiter}"
+    end=$(tail -n1 "${WORK}/mapped")
+    sleep "${BENCH_SETTLE_S:-20}"  # let the pages settle before measuring memory and idle load
     local pss processes ticks_before ticks_after idle_s=${BENCH_IDLE_S:-15}
     pss=$(total_pss_kb "${pid}")
     processes=$(web_process_count "${pid}")

@@ -36,6 +36,7 @@ void ShellState::quit_loop(int code) {
 }
 
 GtkShell::GtkShell() {
+    prepare_web_process_environment();
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open display");
     state_ = std::make_unique<ShellState>();
     state_->loop = g_main_loop_new(nullptr, FALSE);

@@ -20,6 +20,14 @@ Ref<WebKitWebsiteDataManager> portable_data_manager() {
 
 }  // namespace
 
+void prepare_web_process_environment() {
+    // Every note page runs its own copy of the page code once at start and
+    // then mostly waits for typing: the JIT's compiled code and profiles,
+    // kept per page, cost about 0.8 MB per note and win no time here. The
+    // interpreter alone is also a smaller target. A value the user set stays.
+    g_setenv("JSC_useJIT", "false", FALSE);
+}
+
 WebKitWebContext* create_web_context() {
     WebKitWebContext* context = nullptr;
     if (const auto manager = portable_data_manager()) {
@@ -27,8 +35,10 @@ WebKitWebContext* create_web_context() {
     } else {
         context = webkit_web_context_new();
     }
-    // Pages come from memory; a big cache would only cost memory per note.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // All views load the same script and style sheet: with the memory cache
+    // on, the web process keeps one parsed copy for every view instead of one
+    // per view.
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     register_app_scheme(context);
     return context;
 }

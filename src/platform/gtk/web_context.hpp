@@ -4,6 +4,10 @@
 
 namespace quillpad::platform::gtk {
 
+// Sets what the web process reads from its environment when it starts; call
+// before any other thread runs, because changing the environment is not
+// thread-safe.
+void prepare_web_process_environment();
 WebKitWebContext* create_web_context();
 WebKitSettings* create_view_settings();
 
