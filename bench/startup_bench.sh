@@ -118,7 +118,7 @@ measure_once() {
     local start end pid waiter
     # Listens for the windows being mapped; polling hundreds of windows would
     # load the X server the programs depend on.
-    timeout 300 "${WAIT_MAPPED}" 便签 "${count}" >"${WORK}/mapped" &
+    "${WAIT_MAPPED}" 便签 "${count}" 300 >"${WORK}/mapped" &
     waiter=$!
     until grep -q ready "${WORK}/mapped"; do sleep 0.02; done
     start=$(now_ms)
@@ -127,7 +127,11 @@ measure_once() {
     fi
     pid=$!
     PIDS+=("${pid}")
-    wait "${waiter}"
+    if ! wait "${waiter}"; then
+        echo "${kind} run at ${count} notes left out: not all windows came" >&2
+        kill "${pid}"; wait "${pid}" 2>/dev/null || true
+        return 1
+    fi
     end=$(tail -n1 "${WORK}/mapped")
     sleep "${BENCH_SETTLE_S:-20}"  # let the pages settle before measuring memory and idle load
     local pss processes ticks_before ticks_after idle_s=${BENCH_IDLE_S:-15}
@@ -155,9 +159,12 @@ measure_size() {
     local count=$1 run kind
     seed_notes "${count}"
     for ((run = 0; run < RUNS; run++)); do
-        for kind in floor real; do measure_once "${kind}" "${count}" >>"${WORK}/${kind}-${count}"; done
+        for kind in floor real; do measure_once "${kind}" "${count}" >>"${WORK}/${kind}-${count}" || true; done
     done
-    local f r
+    if [[ ! -s "${WORK}/floor-${count}" || ! -s "${WORK}/real-${count}" ]]; then
+        echo "${count}: no complete run of one of the two" >&2
+        return
+    fi
     read -r f_ms f_pss f_procs f_cpu <<<"$(medians "${WORK}/floor-${count}")"
     read -r r_ms r_pss r_procs r_cpu <<<"$(medians "${WORK}/real-${count}")"
     printf "%-6s %8s %8s %6s | %8.1f %8.1f %6s | %5s %5s | %6s %6s\n" "${count}" \

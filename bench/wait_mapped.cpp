@@ -3,10 +3,12 @@
 // of polling the window tree: polling hundreds of windows would itself load
 // the X server the programs under measurement depend on.
 //
-// Usage: wait_mapped TITLE COUNT. Start it before the program; it prints
-// "ready" once it listens.
+// Usage: wait_mapped TITLE COUNT [SECONDS]. Start it before the program; it
+// prints "ready" once it listens. After SECONDS (default 300) without COUNT
+// windows it says how many came and fails.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,15 +40,28 @@ long long now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// Waits for the next event until `deadline_ms`; false when the time ran out.
+bool next_event(Display* display, XEvent& event, long long deadline_ms) {
+    while (!XPending(display)) {
+        const long long left = deadline_ms - now_ms();
+        if (left <= 0) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left));
+    }
+    XNextEvent(display, &event);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TITLE COUNT\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s TITLE COUNT [SECONDS]\n", argv[0]);
         return 2;
     }
     const std::string wanted = argv[1];
     const std::size_t count = std::strtoul(argv[2], nullptr, 10);
+    const long long seconds = argc == 4 ? std::strtoll(argv[3], nullptr, 10) : 300;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "cannot open the display\n");
@@ -60,9 +75,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::set<Window> mapped;
+    const long long deadline = now_ms() + seconds * 1000;
     while (mapped.size() < count) {
         XEvent event;
-        XNextEvent(display, &event);
+        if (!next_event(display, event, deadline)) {
+            std::fprintf(stderr, "only %zu of %zu windows titled %s mapped after %lld s\n",
+                         mapped.size(), count, wanted.c_str(), seconds);
+            return 1;
+        }
         if (event.type == CreateNotify && event.xcreatewindow.parent == root) {
             // New top-level windows report their own mapping from now on.
             XSelectInput(display, event.xcreatewindow.window, StructureNotifyMask);
