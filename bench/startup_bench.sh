@@ -83,7 +83,7 @@ cpu_ticks() {
 }
 
 # A pristine data folder whose database holds `count` notes in a grid that
-# fits the screen (overlapping from 100 notes on), and the same rectangles as
+# fits the screen (overlapping from 10 notes on), and the same rectangles as
 # "x y width height" lines for the floor.
 seed_notes() {
     local count=$1 home="${WORK}/seed-$1"
