@@ -51,7 +51,10 @@ cat >"${SHARED}/notes/${REMOTE_ID}.json" <<JSON
  "contentHash":"remote","createdAt":${now},"updatedAt":${now}}
 JSON
 windows_before=$(xdotool search --onlyvisible --name 便签 | wc -l)
-click_to_focus "${settings}" "${SYNC_NOW_BUTTON[@]}"
+# The arriving note's window takes the focus when it shows, so a retried
+# focus click could press the button twice: focus first, then one click.
+click_to_focus "${settings}" "${SYNC_TAB[@]}"
+click "${SYNC_NOW_BUTTON[@]}"
 wait_until 10 sql_has_row "SELECT 1 FROM notes WHERE id='${REMOTE_ID}' AND content='书房电脑写的'" ||
     fail "立即同步 did not bring the other computer's note: $(sql "SELECT id, content FROM notes")"
 sleep 0.5
