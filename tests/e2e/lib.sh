@@ -199,6 +199,11 @@ colour_share() {
         -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
 }
 
+# The welcome note's card, at its first place, is painted in the amber scheme.
+welcome_card_is_amber() {
+    awk -v s="$(colour_share 160 260 276 200 '#FFF7C2')" 'BEGIN { exit !(s > 0.6) }'
+}
+
 click() { xdotool mousemove "$1" "$2" click 1; }
 
 # On the first note window at its first place: the ⋯ button and its 设置 item.

@@ -17,9 +17,9 @@ welcome_row() {
 }
 wait_until 10 welcome_row || fail "welcome note not stored as amber 300x340 at 148,148: $(sql 'SELECT color,x,y,width,height,substr(content,1,12) FROM notes')"
 
-# The page paints the note card in the amber scheme's background.
-share=$(colour_share 160 260 276 200 '#FFF7C2')
-awk -v s="${share}" 'BEGIN { exit !(s > 0.6) }' || fail "note card is not amber (share ${share})"
+# The page paints the note card in the amber scheme's background, at the
+# latest a frame or two after the window is mapped.
+wait_until 5 welcome_card_is_amber || fail "note card is not amber (share $(colour_share 160 260 276 200 '#FFF7C2'))"
 
 program_running || fail "program ended"
 echo "PASS"

@@ -10,15 +10,12 @@ start_program
 wait_for_visible_window 便签 >/dev/null
 wait_until 10 web_process || fail "no web process"
 first=$(web_process)
-amber_card() {
-    awk -v s="$(colour_share 160 260 276 200 '#FFF7C2')" 'BEGIN { exit !(s > 0.6) }'
-}
-wait_until 10 amber_card || fail "note card not drawn before the crash"
+wait_until 10 welcome_card_is_amber || fail "note card not drawn before the crash"
 
 kill -KILL "${first}"
 wait_until 15 sh -c "pgrep -P ${PROGRAM_PID} -x WebKitWebProces | grep -vx ${first}" \
     || fail "no new web process after the crash"
 xdotool search --onlyvisible --name 便签 >/dev/null || fail "note window gone after the crash"
-wait_until 15 amber_card || fail "note page not drawn again after the crash"
+wait_until 15 welcome_card_is_amber || fail "note page not drawn again after the crash"
 program_running || fail "program ended with its web process"
 echo "PASS"
