@@ -39,16 +39,18 @@ constexpr int kKeptOnScreen = 64;
 
 // Window managers keep windows on screen: the answer to a move may lie
 // anywhere between the asked place and the nearest place that keeps enough
-// of the window on screen.
+// of the window on screen. A window grown by a resize or new size hints is
+// pulled in from where it was, before any move the program asks next; and
+// the window manager may place it for the asked size before it has that size.
 bool explains_start(const Axis& a) {
     if (a.now.start == a.before.start) return true;
-    if (!a.asked_start) return false;
-    const int kept = std::min(std::max(a.now.length, kKeptOnScreen), a.screen.length);
+    const int from = a.asked_start.value_or(a.before.start);
+    const int length = std::max(a.now.length, a.asked_length.value_or(0));
+    const int kept = std::min(std::max(length, kKeptOnScreen), a.screen.length);
     const int last = a.screen.start + a.screen.length - kept;
-    const int first = std::min(a.screen.start + kept - a.now.length, last);
-    const int pulled = std::clamp(*a.asked_start, first, last);
-    return a.now.start >= std::min(*a.asked_start, pulled) &&
-           a.now.start <= std::max(*a.asked_start, pulled);
+    const int first = std::min(a.screen.start + kept - length, last);
+    const int pulled = std::clamp(from, first, last);
+    return a.now.start >= std::min(from, pulled) && a.now.start <= std::max(from, pulled);
 }
 
 bool explains(const Axis& a) { return explains_length(a) && explains_start(a); }
