@@ -120,7 +120,10 @@ measure_once() {
     # load the X server the programs depend on.
     "${WAIT_MAPPED}" 便签 "${count}" 300 >"${WORK}/mapped" &
     waiter=$!
-    until grep -q ready "${WORK}/mapped"; do sleep 0.02; done
+    until grep -q ready "${WORK}/mapped"; do
+        kill -0 "${waiter}" 2>/dev/null || { echo "wait_mapped could not listen on the display" >&2; return 1; }
+        sleep 0.02
+    done
     start=$(now_ms)
     if [[ "${kind}" == floor ]]; then "${FLOOR}" "${home}/rects" >/dev/null 2>&1 &
     else "${BIN}" >/dev/null 2>&1 &
@@ -177,6 +180,7 @@ measure_size() {
 # Memory added and start-up time per note, from the smallest size to each
 # other size (the growth) and between consecutive sizes (whether it stays linear).
 print_growth() {
+    [[ -s "${WORK}/summary" ]] || { echo "no size measured completely" >&2; return 1; }
     echo
     echo "span       floor_ms/note real_ms/note  floor_MB/note real_MB/note  ratio"
     awk 'function row(a, b,   n, fp, rp) {
