@@ -1,6 +1,7 @@
 // The vault through its commands: the master password, the session, the
 // encryption of single notes, and what damaged stored values give.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "test_app.hpp"
 #include "vault/master_key.hpp"
 #include "vault/note_cipher.hpp"
+#include "vault/note_view.hpp"
+#include "vault/vault.hpp"
 
 extern char** environ;
 
@@ -419,4 +422,78 @@ TEST(VaultPhc, VerifiersNamingOtherFormsOrExcessiveCostsAreMalformedAndNeverRun)
     for (const auto& c : cases)
         EXPECT_EQ(vault::verify_password(c.verifier, "密码1234"), vault::Verdict::Malformed) << c.name;
     EXPECT_EQ(vault::verify_password("$argon2id$v=19$m=8,t=1,p=1" + tail, "密码1234"), vault::Verdict::Match);
+}
+
+// A trigger lets the first write of an encryption change through and
+// refuses the second: nothing of the change may stay.
+TEST_F(Vault, AFailedSecondWriteLeavesTheNoteAsItWas) {
+    app.ctx().notes.now = [t = int64_t{1'000'000}]() mutable { return ++t; };
+    set_password(kNull, "secret");
+    const auto plain = note_with("stays plain");
+    const auto sealed = encrypted_note("stays sealed");
+    app.exec("CREATE TRIGGER refuse_stamp BEFORE UPDATE ON notes WHEN NEW.updated_at IS NOT OLD.updated_at "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    for (const auto& [command, id] : {std::pair{"vault_encrypt_note_cmd", plain},
+                                      std::pair{"vault_decrypt_note_cmd", sealed}}) {
+        const auto before = stored();
+        EXPECT_EQ(app.error(command, {{"id", id}}), "数据库错误: injected") << command;
+        EXPECT_EQ(stored(), before) << command;
+    }
+    app.exec("DROP TRIGGER refuse_stamp");
+    EXPECT_EQ(page(plain)["content"], "stays plain");
+    EXPECT_EQ(page(sealed)["content"], "stays sealed");
+}
+
+namespace {
+
+struct SilentNoteEvents final : notes::NoteEvents {
+    void created(const notes::Note&) override {}
+    void content_saved(const std::string&) override {}
+    void meta_patched(const notes::Note&) override {}
+    void deleted(const std::string&) override {}
+    void restored(const notes::Note&) override {}
+    void groups_changed(const std::string&) override {}
+};
+
+struct SilentVaultEvents final : vault::VaultEvents {
+    void vault_changed(bool) override {}
+    void notes_rekeyed() override {}
+};
+
+// In a forked child: decrypts and encrypts the note for ever on a
+// connection of its own, until it is killed.
+[[noreturn]] void toggle_encryption_until_killed(const std::filesystem::path& db_path,
+                                                 const vault::Key& key, const std::string& id) {
+    notes::NoteDb db(notes::open_database(db_path));
+    vault::KeySlot slot(key);
+    vault::EncryptedNotes cipher(db, slot);
+    SilentNoteEvents note_events;
+    SilentVaultEvents vault_events;
+    notes::NoteContext notes{db, note_events, cipher, [] { return notes::NewNoteDefaults{}; },
+                             [] { return std::string("child"); }, notes::now_millis};
+    vault::VaultContext vault(notes, slot, vault_events);
+    for (;;) {
+        vault::decrypt_note(vault, id);
+        vault::encrypt_note(vault, id);
+    }
+}
+
+}  // namespace
+
+// Killed at any moment, a decrypt or an encrypt leaves the text readable.
+TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
+    set_password(kNull, "secret");
+    const std::string text = "survives every kill";
+    const auto id = encrypted_note(text);
+    const vault::Key key = **app.ctx().state->vault_key.lock();
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) toggle_encryption_until_killed(app.dir / "quillpad.db", key, id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(page(id)["content"], text) << "round " << round;
+    }
 }

@@ -40,17 +40,21 @@ void store_rekeyed(notes::Database& db, const std::string& id, const std::vector
     stmt->run();
 }
 
-// Runs `change` on the stored note under one hold of the db lock; the vault
-// must be unlocked. Tells the pages and sync when `change` returns true.
+// Runs `change` on the stored note under one hold of the db lock and in one
+// transaction, so the blob and the text are never stored one without the
+// other; the vault must be unlocked. Tells the pages and sync when `change`
+// returns true.
 void change_encryption(VaultContext& vault, const std::string& id,
                        const std::function<bool(notes::Database&, notes::Note&)>& change) {
     (void)session_key(vault.key);  // a locked vault is refused before the note is looked up
     const bool changed = notes::with_db(vault.notes, [&](notes::Database& db) {
+        notes::Transaction transaction(db);
         auto note = notes::get_note(db, id);
         if (!note) throw AppError::other("便签不存在");
         if (!change(db, *note)) return false;
         note->updated_at = vault.notes.now();
         notes::save_note(db, *note);
+        transaction.commit();
         return true;
     });
     if (changed) vault.notes.events.content_saved(id);
