@@ -497,3 +497,37 @@ TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
         EXPECT_EQ(page(id)["content"], text) << "round " << round;
     }
 }
+
+// After the third wrong password each check waits, 1 s doubling to 30 s;
+// while it waits even the right password is refused at once. A right
+// password ends the delay.
+TEST_F(Vault, WrongPasswordsSlowTheNextGuesses) {
+    set_password(kNull, "secret");
+    app.ok("vault_lock_cmd");
+    int64_t clock = 0;
+    app.ctx().vault.steady_clock = [&clock] { return clock; };
+    const std::string wrong = "加密错误: 主密码不正确";
+    const auto wait = [](int s) { return "加密错误: 尝试次数过多，请 " + std::to_string(s) + " 秒后再试"; };
+    struct Step {
+        int64_t advance_ms;
+        std::string password, answer;
+    };
+    const std::vector<Step> steps = {
+        {0, "guess1", wrong},      {0, "guess2", wrong},     {0, "guess3", wrong},
+        {0, "secret", wait(1)},    {999, "guess4", wait(1)}, {1, "guess4", wrong},
+        {0, "guess5", wait(2)},    {1500, "guess5", wait(1)}, {500, "guess5", wrong},
+        {3999, "guess6", wait(1)}, {1, "guess6", wrong},     {8000, "guess7", wrong},
+        {16000, "guess8", wrong},  {0, "guess9", wait(30)},  {30000, "guess9", wrong},
+        {0, "secret", wait(30)},   {30000, "secret", ""},    {0, "guess10", wrong},
+        {0, "guess11", wrong},     {0, "guess12", wrong},    {0, "secret", wait(1)},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        clock += steps[i].advance_ms;
+        app.ok("vault_lock_cmd");
+        const auto reply = app.shell.call("vault_unlock_cmd", {{"password", steps[i].password}});
+        EXPECT_EQ(reply.ok ? "" : reply.error, steps[i].answer) << "step " << i;
+    }
+    // Changing the password checks the old one under the same count.
+    EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", "secret"}, {"newPassword", "newer"}}),
+              wait(1));
+}

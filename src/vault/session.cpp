@@ -53,9 +53,38 @@ size_t character_count(const std::string& text) {
                          [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; });
 }
 
-void require_match(const std::string& verifier, const std::string& password,
+// From the third wrong password in a row the next check waits 1 s, doubling
+// up to 30 s.
+constexpr int kFreeGuesses = 2;
+constexpr int64_t kFirstDelayMs = 1000;
+constexpr int64_t kLongestDelayMs = 30'000;
+
+int64_t delay_after(int failures) {
+    if (failures <= kFreeGuesses) return 0;
+    const int doublings = std::min(failures - kFreeGuesses - 1, 5);
+    return std::min(kFirstDelayMs << doublings, kLongestDelayMs);
+}
+
+void refuse_while_waiting(VaultContext& vault) {
+    const int64_t wait_ms = vault.backoff.lock()->retry_at_ms - vault.steady_clock();
+    if (wait_ms <= 0) return;
+    const int64_t seconds = (std::min(wait_ms, kLongestDelayMs) + 999) / 1000;
+    throw AppError::vault("尝试次数过多，请 " + std::to_string(seconds) + " 秒后再试");
+}
+
+void count_guess(VaultContext& vault, bool matched) {
+    auto backoff = vault.backoff.lock();
+    backoff->failures = matched ? 0 : backoff->failures + 1;
+    backoff->retry_at_ms = vault.steady_clock() + delay_after(backoff->failures);
+}
+
+// A wrong password slows the next guesses; a right one lifts the delay.
+void require_match(VaultContext& vault, const std::string& verifier, const std::string& password,
                    const std::string& mismatch) {
-    switch (verify_password(verifier, password)) {
+    refuse_while_waiting(vault);
+    const Verdict verdict = verify_password(verifier, password);
+    if (verdict != Verdict::Malformed) count_guess(vault, verdict == Verdict::Match);
+    switch (verdict) {
         case Verdict::Match: return;
         case Verdict::Mismatch: throw AppError::vault(mismatch);
         case Verdict::Malformed: throw AppError::vault("验证凭据损坏");
@@ -131,7 +160,7 @@ void set_password(VaultContext& vault, const std::optional<std::string>& old_pas
     std::optional<PreviousPassword> previous;
     if (stored.verifier) {
         if (!old_password) throw AppError::vault("请输入旧主密码");
-        require_match(*stored.verifier, *old_password, "旧主密码不正确");
+        require_match(vault, *stored.verifier, *old_password, "旧主密码不正确");
         previous = PreviousPassword{previous_key(*old_password, stored.salt)};
     }
     store_new_password(vault, make_new_password(vault, new_password), previous);
@@ -143,7 +172,7 @@ void unlock(VaultContext& vault, const std::string& password) {
     const StoredPassword stored = read_stored(vault);
     if (!stored.verifier) throw AppError::vault("尚未设置主密码");
     if (!stored.salt) throw AppError::vault("会话盐缺失，请重设主密码");
-    require_match(*stored.verifier, password, "主密码不正确");
+    require_match(vault, *stored.verifier, password, "主密码不正确");
     const auto salt = decode_salt(*stored.salt);
     if (!salt) throw AppError::vault("会话盐损坏");
     const Salt agreed = agreed_salt(vault, *salt);

@@ -1,7 +1,9 @@
 #pragma once
 // The master password and the in-memory session, and the encryption of
 // single notes: the operations behind the vault commands.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +34,19 @@ public:
     }
 };
 
+// Wrong passwords in a row, and the time before which the next check is
+// refused without running Argon2.
+struct GuessBackoff {
+    int failures = 0;
+    int64_t retry_at_ms = 0;
+};
+
+inline int64_t steady_millis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 struct VaultContext {
     VaultContext(notes::NoteContext& n, KeySlot& k, VaultEvents& e) : notes(n), key(k), events(e) {}
 
@@ -42,6 +57,9 @@ struct VaultContext {
     // and later act on it (taken before the db lock). Held across Argon2
     // runs; nothing else waits for it.
     std::mutex password_ops;
+    // Slows guessing through the commands; a refusal is answered at once.
+    base::Locked<GuessBackoff> backoff;
+    std::function<int64_t()> steady_clock = steady_millis;
 };
 
 struct VaultStatus {
