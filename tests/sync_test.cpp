@@ -20,9 +20,12 @@
 #include "sync/record_files.hpp"
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
+#include "vault/master_key.hpp"
+#include "log_capture.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
+using quillpad::testing::LogCapture;
 using quillpad::testing::make_temp_dir;
 using quillpad::testing::TestApp;
 using Json = nlohmann::json;
@@ -549,18 +552,69 @@ TEST_F(EncryptedSync, AnotherPasswordLeavesThemLockedAndUndamaged) {
     EXPECT_TRUE(page(b, id)["locked"]);
 }
 
+// A folder writer puts the verifier's own salt into keysalt.json: adopted,
+// it would make the note key the hash stored in quillpad.db. It is refused
+// with a warning and what is pushed afterwards does not open under that hash.
+TEST_F(EncryptedSync, AFolderSaltEqualToTheVerifiersIsRefused) {
+    set_password(a, "共同的密码");
+    const auto kv = [&](const std::string& key) {
+        return notes::kv_get(**a.app.ctx().state->db.lock(), key).value_or("");
+    };
+    const auto verifier = vault::parse_verifier(kv("vault_verifier"));
+    ASSERT_TRUE(verifier);
+    vault::Salt verifier_salt;
+    std::copy(verifier->salt.begin(), verifier->salt.end(), verifier_salt.begin());
+    write_text(folder / "keysalt.json", Json{{"salt", vault::encode_salt(verifier_salt)}}.dump());
+    const std::string own_salt = kv("vault_session_salt");
+    {
+        const LogCapture log({"vault"});
+        relock(a, "共同的密码");
+        EXPECT_NE(log.text().find("[warning] 同步目录中的密钥盐与本机验证凭据的盐相同，拒绝采用"), std::string::npos)
+            << log.text();
+    }
+    EXPECT_EQ(kv("vault_session_salt"), own_salt);
+    const auto id = encrypted(a, "TOP SECRET");
+    a.cycle();
+    const auto record = sync::parse_record(read_text(folder / "notes" / (id + ".json")));
+    ASSERT_TRUE(record && record->cipher);
+    const auto blob = sync::decode_base64(*record->cipher);
+    ASSERT_TRUE(blob);
+    vault::Key hash;
+    std::copy(verifier->hash.begin(), verifier->hash.end(), hash.bytes.begin());
+    EXPECT_THROW(vault::decrypt(hash, *blob, id), commands::AppError);
+    EXPECT_THROW(vault::decrypt_unbound(hash, *blob), commands::AppError);
+    EXPECT_EQ(page(a, id)["content"], "TOP SECRET");
+}
+
+// Another salt in the folder replaces this computer's own at the next
+// unlock, and the log says so.
+TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+    set_password(a, "共同的密码");
+    const LogCapture log({"vault"});
+    relock(b, "共同的密码");
+    EXPECT_NE(log.text().find("[warning] 采用同步目录中的密钥盐，替换本机的"), std::string::npos) << log.text();
+}
+
 TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
     EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
     EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");
+    const std::string warning = "[warning] 同步目录中的 keysalt.json 不是本程序写的密钥盐文件";
     for (const std::string foreign : {"not json", R"({"salt":1})", R"({"salt":"a","salt":"b"})"}) {
         write_text(root / "keysalt.json", foreign);
+        const LogCapture log({"sync"});
         EXPECT_EQ(sync::agree_key_salt(root, "第三"), std::nullopt) << foreign;
         EXPECT_EQ(read(root / "keysalt.json"), foreign);
+        EXPECT_NE(log.text().find(warning), std::string::npos) << foreign << ": " << log.text();
     }
     fs::remove(root / "keysalt.json");
     write_text(outside / "passwd", "root:x:0:0");
     fs::create_symlink(outside / "passwd", root / "keysalt.json");
+    const LogCapture log({"sync"});
     EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
+    EXPECT_NE(log.text().find(warning), std::string::npos) << log.text();
     EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
     EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <thread>
@@ -99,7 +100,7 @@ TEST_F(Vault, LockHidesTextAndUnlockShowsItAgain) {
     set_password(kNull, "secret");
     const auto id = encrypted_note("dear diary");
     EXPECT_EQ(query("SELECT content || encrypted FROM notes WHERE id='" + id + "'"), "1");
-    EXPECT_EQ(blob_hex(id).size(), 2 * (10 + 28));
+    EXPECT_EQ(blob_hex(id).size(), 2 * (10 + 32));
     EXPECT_EQ(page(id)["content"], "dear diary");
     app.ok("vault_lock_cmd");
     EXPECT_EQ(app.shell.events_named("vault://changed").back().payload, false);
@@ -117,7 +118,7 @@ TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
     const auto empty = note_with("");
     const auto hash = page(empty)["contentHash"];
     app.ok("vault_encrypt_note_cmd", {{"id", empty}});
-    EXPECT_EQ(blob_hex(empty).size(), 2u * 28);
+    EXPECT_EQ(blob_hex(empty).size(), 2u * 32);
     EXPECT_EQ(page(empty)["contentHash"], hash);
     EXPECT_EQ(app.shell.events_named("note://changed").back().payload, empty);
     const auto after_encrypt = stored();
@@ -142,11 +143,12 @@ TEST_F(Vault, EncryptedCountLeavesOutDeletedNotes) {
 
 TEST_F(Vault, EachFreshSealHasItsOwnNonce) {
     const vault::Key key{1, 2, 3};
-    const auto first = vault::seal(key, "same"), second = vault::seal(key, "same");
+    const auto first = vault::seal(key, "same", "n1"), second = vault::seal(key, "same", "n1");
     EXPECT_NE(first, second);
-    EXPECT_EQ(vault::decrypt(key, first), "same");
-    EXPECT_EQ(vault::decrypt(key, second), "same");
-    EXPECT_EQ(vault::decrypt(key, vault::seal(key, std::string("\xff ok", 4))), "\xEF\xBF\xBD ok");
+    EXPECT_EQ(vault::decrypt(key, first, "n1"), "same");
+    EXPECT_EQ(vault::decrypt(key, second, "n1"), "same");
+    EXPECT_EQ(vault::decrypt(key, vault::seal(key, std::string("\xff ok", 4), "n1"), "n1"),
+              "\xEF\xBF\xBD ok");
 }
 
 // Every failure answers the vault's message and leaves the database and the
@@ -264,7 +266,7 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     const auto one = encrypted_note("one"), two = encrypted_note("two");
     const auto foreign = encrypted_note("from elsewhere");
     // As sync brings it from a computer with another key.
-    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs")) +
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs", foreign)) +
              "', updated_at=5 WHERE id='" + foreign + "'");
     const auto foreign_row = query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'");
     const auto hash_one = page(one)["contentHash"];
@@ -351,8 +353,10 @@ TEST_F(Vault, ConcurrentSavesDuringPasswordChangesStayReadable) {
 
 namespace {
 
-// Runs the Debian `argon2` tool with our settings; its encoded hash.
-std::string argon2_tool(const std::string& password, const std::string& salt) {
+// Runs the Debian `argon2` tool with our settings; its encoded hash, or with
+// `form` "-r" the raw hash in hex.
+std::string argon2_tool(const std::string& password, const std::string& salt,
+                        const std::string& form = "-e") {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return "pipe failed";
     posix_spawn_file_actions_t actions;
@@ -362,7 +366,7 @@ std::string argon2_tool(const std::string& password, const std::string& salt) {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> args = {"argon2", salt, "-id", "-t", "2", "-k", "19456",
-                                     "-p",     "1",  "-l",  "32", "-e"};
+                                     "-p",     "1",  "-l",  "32", form};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -463,7 +467,7 @@ struct SilentVaultEvents final : vault::VaultEvents {
 // In a forked child: decrypts and encrypts the note for ever on a
 // connection of its own, until it is killed.
 [[noreturn]] void toggle_encryption_until_killed(const std::filesystem::path& db_path,
-                                                 const vault::Key& key, const std::string& id) {
+                                                 const vault::NoteKeys& key, const std::string& id) {
     notes::NoteDb db(notes::open_database(db_path));
     vault::KeySlot slot(key);
     vault::EncryptedNotes cipher(db, slot);
@@ -485,7 +489,7 @@ TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
     set_password(kNull, "secret");
     const std::string text = "survives every kill";
     const auto id = encrypted_note(text);
-    const vault::Key key = **app.ctx().state->vault_key.lock();
+    const vault::NoteKeys key = **app.ctx().state->vault_key.lock();
     for (int round = 0; round < 20; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -530,4 +534,94 @@ TEST_F(Vault, WrongPasswordsSlowTheNextGuesses) {
     // Changing the password checks the old one under the same count.
     EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", "secret"}, {"newPassword", "newer"}}),
               wait(1));
+}
+
+namespace {
+
+std::vector<uint8_t> from_hex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// AES-256-GCM by hand, as the format is written down: "QPN2", nonce,
+// ciphertext, tag, with "QPN2" and the note id as associated data.
+std::optional<std::string> open_as_documented(const std::vector<uint8_t>& key, const std::vector<uint8_t>& blob,
+                                              const std::string& id) {
+    if (blob.size() < 4 + 12 + 16 || std::string(blob.begin(), blob.begin() + 4) != "QPN2") return std::nullopt;
+    const std::string aad = "QPN2" + id;
+    std::string plain(blob.size() - 32, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    std::vector<uint8_t> tag(blob.end() - 16, blob.end());
+    const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), blob.data() + 4) == 1 &&
+                    EVP_DecryptUpdate(ctx, nullptr, &n, reinterpret_cast<const uint8_t*>(aad.data()),
+                                      int(aad.size())) == 1 &&
+                    EVP_DecryptUpdate(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n, blob.data() + 16,
+                                      int(plain.size())) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
+                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? std::optional(plain) : std::nullopt;
+}
+
+}  // namespace
+
+// The key from the Debian argon2 tool over "quillpad-note-key/2" and the
+// session salt, the blob opened by hand: what docs/encrypted-sync.md says.
+TEST_F(Vault, StoredBlobsFollowTheDocumentedFormat) {
+    set_password(kNull, "secret");
+    const std::string salt = "sixteen byte sal";  // printable, so the tool can take it
+    app.exec("UPDATE kv SET v='" + vault::encode_salt(*reinterpret_cast<const vault::Salt*>(salt.data())) +
+             "' WHERE k='vault_session_salt'");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    const auto id = encrypted_note("documented");
+    const auto key = from_hex(argon2_tool("secret", "quillpad-note-key/2" + salt, "-r"));
+    ASSERT_EQ(key.size(), 32u);
+    const auto blob = from_hex(blob_hex(id));
+    EXPECT_EQ(open_as_documented(key, blob, id), "documented");
+    EXPECT_EQ(open_as_documented(key, blob, id + "x"), std::nullopt);
+}
+
+// Put into another note's row, as a folder writer could, a blob stays closed.
+TEST_F(Vault, ABlobMovedToAnotherNoteDoesNotOpenThere) {
+    set_password(kNull, "secret");
+    const auto secret = encrypted_note("TOP SECRET"), other = encrypted_note("harmless");
+    app.exec("UPDATE notes SET cipher=(SELECT cipher FROM notes WHERE id='" + secret + "') WHERE id='" + other + "'");
+    EXPECT_TRUE(page(other)["locked"]);
+    EXPECT_EQ(page(other)["content"], "");
+    EXPECT_EQ(page(secret)["content"], "TOP SECRET");
+}
+
+// A blob stored before ids were bound, under the key of that time, still
+// opens; its next save seals it in the bound form.
+TEST_F(Vault, BlobsOfEarlierVersionsOpenAndAreBoundAtTheirNextSave) {
+    set_password(kNull, "secret");
+    const auto salt = vault::decode_salt(query("SELECT v FROM kv WHERE k='vault_session_salt'"));
+    ASSERT_TRUE(salt);
+    const auto id = note_with("");
+    app.exec("UPDATE notes SET encrypted=1, cipher=x'" +
+             hex_of(vault::seal_unbound(vault::derive_key("secret", *salt), "written long ago")) +
+             "' WHERE id='" + id + "'");
+    EXPECT_EQ(page(id)["content"], "written long ago");
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", "written now"}});
+    EXPECT_TRUE(blob_hex(id).starts_with("51504E32")) << blob_hex(id);  // "QPN2"
+    EXPECT_EQ(page(id)["content"], "written now");
+    // The earlier key opens only what it sealed: a bound blob under it stays closed.
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::derive_key("secret", *salt), "forged", id)) +
+             "' WHERE id='" + id + "'");
+    EXPECT_TRUE(page(id)["locked"]);
+}
+
+// Whatever salt a sync folder hands over, the note key is not the hash a
+// verifier made from it.
+TEST(VaultKeys, TheNoteKeyIsNeverAVerifiersHash) {
+    const vault::Salt salt = vault::random_salt();
+    const auto verifier = vault::parse_verifier(vault::hash_password("secret", salt));
+    ASSERT_TRUE(verifier);
+    const vault::Key note_key = vault::derive_note_key("secret", salt);
+    EXPECT_NE(std::vector<uint8_t>(note_key.bytes.begin(), note_key.bytes.end()), verifier->hash);
+    const vault::Key earlier = vault::derive_key("secret", salt);
+    EXPECT_EQ(std::vector<uint8_t>(earlier.bytes.begin(), earlier.bytes.end()), verifier->hash);
 }

@@ -75,8 +75,6 @@ void kv_put(Database& db, const std::string& key, const std::string& value) {
     stmt->run();
 }
 
-namespace {
-
 std::string to_hex(const unsigned char* bytes, size_t count) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
@@ -87,6 +85,8 @@ std::string to_hex(const unsigned char* bytes, size_t count) {
     }
     return out;
 }
+
+namespace {
 
 std::string normalised_for_fingerprint(const std::string& text) {
     std::string out;
@@ -107,9 +107,12 @@ std::string new_note_id() {
     return to_hex(bytes, sizeof bytes);
 }
 
+std::string fingerprint_input(const std::string& text, bool todo) {
+    return std::string(todo ? "T" : "N") + '\x01' + normalised_for_fingerprint(text);
+}
+
 std::string content_fingerprint(const std::string& text, bool todo) {
-    const std::string input =
-        std::string(todo ? "T" : "N") + '\x01' + normalised_for_fingerprint(text);
+    const std::string input = fingerprint_input(text, todo);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);

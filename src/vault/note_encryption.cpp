@@ -15,7 +15,7 @@ namespace {
 using commands::AppError;
 
 const std::string kSelectEncrypted = "SELECT id, cipher FROM notes WHERE encrypted=1";
-const std::string kUpdateRekeyed = "UPDATE notes SET cipher=?2, updated_at=?3 WHERE id=?1";
+const std::string kRestamp = "UPDATE notes SET updated_at=?2 WHERE id=?1";
 
 struct StoredBlob {
     std::string id;
@@ -34,10 +34,18 @@ std::vector<StoredBlob> encrypted_blobs(notes::Database& db) {
 }
 
 void store_rekeyed(notes::Database& db, const std::string& id, const std::vector<uint8_t>& blob,
-                   int64_t now) {
-    auto stmt = db.prepare(kUpdateRekeyed);
-    stmt->bind(1, std::string_view(id)).bind_blob(2, blob).bind(3, now);
+                   std::optional<int64_t> restamp) {
+    write_cipher(db, id, blob);  // bound to its own id from now on
+    if (!restamp) return;
+    auto stmt = db.prepare(kRestamp);
+    stmt->bind(1, std::string_view(id)).bind(2, *restamp);
     stmt->run();
+}
+
+std::optional<std::string> opened(notes::Database& db, const std::optional<NoteKeys>& keys,
+                                  const StoredBlob& stored) {
+    if (!keys || !stored.blob) return std::nullopt;
+    return try_open_blob(*keys, *stored.blob, binding_id(db, stored.id));
 }
 
 // Runs `change` on the stored note under one hold of the db lock and in one
@@ -62,20 +70,19 @@ void change_encryption(VaultContext& vault, const std::string& id,
 
 }  // namespace
 
-Rekeyed rekey_notes(notes::Database& db, const std::optional<Key>& previous, const Key& next,
-                    int64_t now) {
+Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous,
+                    const NoteKeys& next, std::optional<int64_t> restamp) {
     Rekeyed result;
     for (const auto& stored : encrypted_blobs(db)) {
-        // Already under the new key: taken from a computer that made the change first.
-        if (stored.blob && open(next, *stored.blob)) continue;
-        std::optional<std::string> text;
-        if (previous && stored.blob) text = open(*previous, *stored.blob);
+        // Already under the new keys: taken from a computer that made the change first.
+        if (opened(db, next, stored)) continue;
+        const auto text = opened(db, previous, stored);
         if (!text) {
             result.left.push_back(stored.id);
             continue;
         }
-        store_rekeyed(db, stored.id, seal(next, *text), now);
-        ++result.carried;
+        store_rekeyed(db, stored.id, seal(next.note, *text, stored.id), restamp);
+        result.carried.push_back(stored.id);
     }
     return result;
 }
@@ -85,7 +92,7 @@ Rekeyed rekey_notes(notes::Database& db, const std::optional<Key>& previous, con
 void encrypt_note(VaultContext& vault, const std::string& id) {
     change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
         if (note.encrypted) return false;
-        write_cipher(db, id, seal(session_key(vault.key), note.content));
+        write_cipher(db, id, seal(session_key(vault.key).note, note.content, id));
         note.encrypted = true;
         note.content.clear();  // the fingerprint still describes the plain text
         return true;
@@ -95,9 +102,7 @@ void encrypt_note(VaultContext& vault, const std::string& id) {
 void decrypt_note(VaultContext& vault, const std::string& id) {
     change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
         if (!note.encrypted) return false;
-        const auto blob = read_cipher(db, id);
-        if (!blob) throw AppError::vault("密文缺失");
-        note.content = decrypt(session_key(vault.key), *blob);
+        note.content = stored_text(db, session_key(vault.key), id);
         note.encrypted = false;
         note.content_hash = notes::content_fingerprint(note.content, note.todo);
         write_cipher(db, id, std::nullopt);

@@ -4,15 +4,19 @@
 
 #include "base/locked.hpp"
 #include "notes/note_context.hpp"
-#include "vault/note_cipher.hpp"
+#include "vault/note_keys.hpp"
 
 namespace quillpad::vault {
 
-// The note key of the unlocked vault; empty while locked.
-using KeySlot = base::Locked<std::optional<Key>>;
+// The keys of the unlocked vault; empty while locked.
+using KeySlot = base::Locked<std::optional<NoteKeys>>;
 
-// A copy of the note key; throws the Vault error "主密码未解锁" when locked.
-Key session_key(KeySlot& slot);
+// A copy of the keys; throws the Vault error "主密码未解锁" when locked.
+NoteKeys session_key(KeySlot& slot);
+
+// With the db lock held: the text of the note's stored blob. Throws the Vault
+// error "密文缺失" without a blob, else the decryption's error.
+std::string stored_text(notes::Database& db, const NoteKeys& keys, const std::string& id);
 
 class EncryptedNotes final : public notes::ContentCipher {
 public:

@@ -29,16 +29,16 @@ struct StoredPassword {
     std::optional<std::string> salt;
 };
 
-// What a change carries over from the password it replaces: the key the
-// notes are encrypted under, when the stored salt still gives it.
+// What a change carries over from the password it replaces: the keys the
+// notes are encrypted under, when the stored salt still gives them.
 struct PreviousPassword {
-    std::optional<Key> key;
+    std::optional<NoteKeys> keys;
 };
 
 struct NewPassword {
     std::string verifier;
     Salt salt;
-    Key key;
+    NoteKeys keys;
 };
 
 StoredPassword read_stored(VaultContext& vault) {
@@ -91,30 +91,47 @@ void require_match(VaultContext& vault, const std::string& verifier, const std::
     }
 }
 
-// The key the stored notes are encrypted under; nothing when the stored
-// salt cannot give it.
-std::optional<Key> previous_key(const std::string& password, const std::optional<std::string>& salt) {
+// The keys the stored notes are encrypted under; nothing when the stored
+// salt cannot give them.
+std::optional<NoteKeys> previous_keys(const std::string& password,
+                                      const std::optional<std::string>& salt) {
     const auto decoded = salt ? decode_salt(*salt) : std::nullopt;
     if (!decoded) return std::nullopt;
-    return derive_key(password, *decoded);
+    return derive_note_keys(password, *decoded);
+}
+
+std::vector<uint8_t> verifier_salt(const std::string& verifier) {
+    const auto parsed = parse_verifier(verifier);
+    return parsed ? parsed->salt : std::vector<uint8_t>{};
 }
 
 // The salt the computers sharing notes agreed on, or `own` when they share
-// none or the shared one cannot be read.
-Salt agreed_salt(VaultContext& vault, const Salt& own) {
+// none, the shared one cannot be read or it is the verifier's own salt
+// (which would tie the note key to a hash kept in the database).
+Salt agreed_salt(VaultContext& vault, const Salt& own, const std::vector<uint8_t>& verifier_salt) {
     std::optional<std::string> shared;
     logging::best_effort("vault", "agree on the key salt with the sync folder",
                          [&] { shared = vault.events.shared_salt(encode_salt(own)); });
     if (!shared) return own;
-    if (auto decoded = decode_salt(*shared)) return *decoded;
-    logging::logger("vault")->warn("同步目录中的密钥盐损坏，沿用本机的");
-    return own;
+    const auto decoded = decode_salt(*shared);
+    const auto log = logging::logger("vault");
+    if (!decoded) {
+        log->warn("同步目录中的密钥盐损坏，沿用本机的");
+        return own;
+    }
+    if (std::equal(decoded->begin(), decoded->end(), verifier_salt.begin(), verifier_salt.end())) {
+        log->warn("同步目录中的密钥盐与本机验证凭据的盐相同，拒绝采用，沿用本机的");
+        return own;
+    }
+    if (*decoded != own) log->warn("采用同步目录中的密钥盐，替换本机的");
+    return *decoded;
 }
 
 NewPassword make_new_password(VaultContext& vault, const std::string& password) {
-    std::string verifier = hash_password(password, random_salt());
-    const Salt salt = agreed_salt(vault, random_salt());  // never the verifier's
-    return {std::move(verifier), salt, derive_key(password, salt)};
+    const Salt verifier_salt = random_salt();
+    std::string verifier = hash_password(password, verifier_salt);
+    const Salt salt = agreed_salt(vault, random_salt(), {verifier_salt.begin(), verifier_salt.end()});
+    return {std::move(verifier), salt, derive_note_keys(password, salt)};
 }
 
 // The verifier, the salt and the notes re-encrypted for a change are stored
@@ -124,18 +141,18 @@ void store_new_password(VaultContext& vault, const NewPassword& fresh,
     Rekeyed rekeyed;
     notes::with_db(vault.notes, [&](notes::Database& db) {
         notes::Transaction transaction(db);
-        if (previous) rekeyed = rekey_notes(db, previous->key, fresh.key, vault.notes.now());
+        if (previous) rekeyed = rekey_notes(db, previous->keys, fresh.keys, vault.notes.now());
         notes::kv_put(db, kVerifierKey, fresh.verifier);
         notes::kv_put(db, kSaltKey, encode_salt(fresh.salt));
         transaction.commit();
         // Still under the db lock: no note can be sealed under the old key
         // once the new one is stored.
-        *vault.key.lock() = fresh.key;
+        *vault.key.lock() = fresh.keys;
     });
     if (!rekeyed.left.empty())
         logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
                                        rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
-    if (rekeyed.carried > 0) vault.events.notes_rekeyed();
+    if (!rekeyed.carried.empty()) vault.events.notes_rekeyed();
 }
 
 }  // namespace
@@ -161,7 +178,7 @@ void set_password(VaultContext& vault, const std::optional<std::string>& old_pas
     if (stored.verifier) {
         if (!old_password) throw AppError::vault("请输入旧主密码");
         require_match(vault, *stored.verifier, *old_password, "旧主密码不正确");
-        previous = PreviousPassword{previous_key(*old_password, stored.salt)};
+        previous = PreviousPassword{previous_keys(*old_password, stored.salt)};
     }
     store_new_password(vault, make_new_password(vault, new_password), previous);
     vault.events.vault_changed(true);
@@ -175,14 +192,14 @@ void unlock(VaultContext& vault, const std::string& password) {
     require_match(vault, *stored.verifier, password, "主密码不正确");
     const auto salt = decode_salt(*stored.salt);
     if (!salt) throw AppError::vault("会话盐损坏");
-    const Salt agreed = agreed_salt(vault, *salt);
+    const Salt agreed = agreed_salt(vault, *salt, verifier_salt(*stored.verifier));
     if (agreed == *salt) {
-        *vault.key.lock() = derive_key(password, *salt);
+        *vault.key.lock() = derive_note_keys(password, *salt);
     } else {
         // Moving to the salt the other computers use: this computer's notes
-        // are carried over to the key they can open too.
-        store_new_password(vault, {*stored.verifier, agreed, derive_key(password, agreed)},
-                           PreviousPassword{derive_key(password, *salt)});
+        // are carried over to the keys they can open too.
+        store_new_password(vault, {*stored.verifier, agreed, derive_note_keys(password, agreed)},
+                           PreviousPassword{derive_note_keys(password, *salt)});
     }
     vault.events.vault_changed(true);
 }
