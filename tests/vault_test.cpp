@@ -625,3 +625,22 @@ TEST(VaultKeys, TheNoteKeyIsNeverAVerifiersHash) {
     const vault::Key earlier = vault::derive_key("secret", salt);
     EXPECT_EQ(std::vector<uint8_t>(earlier.bytes.begin(), earlier.bytes.end()), verifier->hash);
 }
+
+// A blob sealed under another computer's password: the page shows the note
+// locked, and the core refuses whatever would seal new text over it.
+TEST_F(Vault, EditsOfANoteWhoseBlobDoesNotOpenAreRefused) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("mine");
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs", id)) + "' WHERE id='" +
+             id + "'");
+    const auto before = stored();
+    const std::vector<std::pair<std::string, Json>> edits = {
+        {"save_note_content_cmd", {{"id", id}, {"content", "over it"}}},
+        {"patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", true}}}}},
+    };
+    for (const auto& [command, args] : edits) {
+        EXPECT_EQ(app.error(command, args), "加密错误: 主密码未解锁") << command;
+        EXPECT_EQ(stored(), before) << command;
+    }
+    EXPECT_TRUE(page(id)["locked"]);
+}

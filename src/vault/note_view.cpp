@@ -39,13 +39,31 @@ std::string stored_text(notes::Database& db, const NoteKeys& keys, const std::st
     return open_blob(keys, *blob, binding_id(db, id));
 }
 
+namespace {
+
+// A blob that does not open here (another computer's password, damage) is
+// treated as locked: sealing over it would destroy text someone can read.
+std::optional<std::string> openable_text(notes::Database& db, const NoteKeys& keys, const std::string& id) {
+    const auto blob = read_cipher(db, id);
+    if (!blob) return std::nullopt;
+    auto text = try_open_blob(keys, *blob, binding_id(db, id));
+    if (!text) throw commands::AppError::vault("主密码未解锁");
+    return text;
+}
+
+}  // namespace
+
 void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
-    write_cipher(db, note.id, seal(session_key(key_).note, note.content, note.id));
+    const NoteKeys keys = session_key(key_);
+    (void)openable_text(db, keys, note.id);
+    write_cipher(db, note.id, seal(keys.note, note.content, note.id));
     note.content.clear();
 }
 
 std::string EncryptedNotes::plain_text(notes::Database& db, const notes::Note& note) {
-    return stored_text(db, session_key(key_), note.id);
+    auto text = openable_text(db, session_key(key_), note.id);
+    if (!text) throw commands::AppError::vault("密文缺失");
+    return std::move(*text);
 }
 
 }  // namespace quillpad::vault

@@ -27,11 +27,12 @@ public:
     notes::Note for_page(notes::Note note) override;
 
     // With the db lock held: stores the note's text as ciphertext and empties
-    // `content`. Throws the Vault error "主密码未解锁" when the vault is locked.
+    // `content`. Throws the Vault error "主密码未解锁", storing nothing, when
+    // the vault is locked or the stored blob does not open.
     void seal_content(notes::Database& db, notes::Note& note) override;
 
     // With the db lock held: decrypts the stored blob. Throws "主密码未解锁"
-    // when locked, "密文缺失" without a blob, else the decryption's error.
+    // when locked or the blob does not open, "密文缺失" without a blob.
     std::string plain_text(notes::Database& db, const notes::Note& note) override;
 
 private:
