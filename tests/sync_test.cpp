@@ -586,6 +586,35 @@ TEST_F(EncryptedSync, AFolderSaltEqualToTheVerifiersIsRefused) {
     EXPECT_EQ(page(a, id)["content"], "TOP SECRET");
 }
 
+// The folder carries no hash of an encrypted text that a guess could be
+// checked against; computers with the same password get the same keyed one.
+TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "1234");
+    a.cycle();
+    const auto record = [&] { return read_text(folder / "notes" / (id + ".json")); };
+    const std::string plain = notes::content_fingerprint("1234", false);
+    EXPECT_EQ(record().find(plain), std::string::npos);
+    const auto keyed = page(a, id)["contentHash"].get<std::string>();
+    EXPECT_TRUE(keyed.starts_with("hmac:")) << keyed;
+    EXPECT_NE(record().find(keyed), std::string::npos);
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "1234");
+    EXPECT_EQ(page(b, id)["contentHash"], keyed);
+    // Stored before fingerprints were keyed and pushed while locked: no hash.
+    a.app.exec("UPDATE notes SET content_hash='" + plain + "', updated_at=updated_at+1 WHERE id='" + id + "'");
+    a.app.ok("vault_lock_cmd");
+    a.cycle();
+    const auto locked_push = sync::parse_record(record());
+    EXPECT_EQ(locked_push->note.content_hash, "");
+    // The unlock keys it and the folder gets it again under the same stamp.
+    a.app.ok("vault_unlock_cmd", {{"password", "共同的密码"}});
+    a.cycle();
+    EXPECT_EQ(sync::parse_record(record())->note.content_hash, keyed);
+    EXPECT_EQ(sync::parse_record(record())->note.updated_at, locked_push->note.updated_at);
+}
+
 // Another salt in the folder replaces this computer's own at the next
 // unlock, and the log says so.
 TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {

@@ -64,6 +64,7 @@ struct Vault : ::testing::Test {
         app.ok("vault_set_password_cmd", {{"oldPassword", old_password}, {"newPassword", new_password}});
     }
     Json page(const std::string& id) { return app.ok("get_note_cmd", {{"id", id}}); }
+    vault::NoteKeys session_keys() { return **app.ctx().state->vault_key.lock(); }
     Json status() { return app.ok("vault_status_cmd"); }
 };
 
@@ -119,7 +120,7 @@ TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
     const auto hash = page(empty)["contentHash"];
     app.ok("vault_encrypt_note_cmd", {{"id", empty}});
     EXPECT_EQ(blob_hex(empty).size(), 2u * 32);
-    EXPECT_EQ(page(empty)["contentHash"], hash);
+    EXPECT_EQ(page(empty)["contentHash"], vault::keyed_fingerprint(session_keys(), "", false));
     EXPECT_EQ(app.shell.events_named("note://changed").back().payload, empty);
     const auto after_encrypt = stored();
     app.ok("vault_encrypt_note_cmd", {{"id", empty}});
@@ -131,6 +132,7 @@ TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
     const auto after_decrypt = stored();
     app.ok("vault_decrypt_note_cmd", {{"id", empty}});
     EXPECT_EQ(stored(), after_decrypt);
+    EXPECT_EQ(page(empty)["contentHash"], hash);
 }
 
 TEST_F(Vault, EncryptedCountLeavesOutDeletedNotes) {
@@ -282,7 +284,9 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     EXPECT_NE(logged[0].find("1 张加密便签无法用旧密钥解开，保持原样: " + foreign), std::string::npos)
         << logged[0];
     EXPECT_NE(blob_hex(one), blob_one);
-    EXPECT_EQ(page(one)["contentHash"], hash_one);
+    // Keyed under the new keys: the old fingerprint would not match the others' any more.
+    EXPECT_EQ(page(one)["contentHash"], vault::keyed_fingerprint(session_keys(), "one", false));
+    EXPECT_NE(page(one)["contentHash"], hash_one);
     EXPECT_GT(page(one)["updatedAt"].get<int64_t>(), 5);
     app.ok("vault_lock_cmd");
     EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", "first"}}), "加密错误: 主密码不正确");
@@ -323,7 +327,7 @@ TEST_F(Vault, TodoToggleOfAnEncryptedNoteFingerprintsItsText) {
     const std::string text = "milk\n[x] eggs";
     const auto id = encrypted_note(text);
     auto patched = app.ok("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", true}}}});
-    EXPECT_EQ(patched["contentHash"], notes::content_fingerprint(text, true));
+    EXPECT_EQ(patched["contentHash"], vault::keyed_fingerprint(session_keys(), text, true));
     app.ok("vault_lock_cmd");
     const auto before = stored();
     EXPECT_EQ(app.error("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", false}}}}),
@@ -461,7 +465,7 @@ struct SilentNoteEvents final : notes::NoteEvents {
 
 struct SilentVaultEvents final : vault::VaultEvents {
     void vault_changed(bool) override {}
-    void notes_rekeyed() override {}
+    void notes_rekeyed(const std::vector<std::string>&) override {}
 };
 
 // In a forked child: decrypts and encrypts the note for ever on a
@@ -643,4 +647,18 @@ TEST_F(Vault, EditsOfANoteWhoseBlobDoesNotOpenAreRefused) {
         EXPECT_EQ(stored(), before) << command;
     }
     EXPECT_TRUE(page(id)["locked"]);
+}
+
+// A note encrypted before fingerprints were keyed kept the plain hash of its
+// text; the next unlock keys it without making the note newer.
+TEST_F(Vault, UnlockKeysTheFingerprintsOfOlderNotesAndKeepsTheirStamps) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("1234");
+    const std::string plain = notes::content_fingerprint("1234", false);
+    app.exec("UPDATE notes SET content_hash='" + plain + "', updated_at=77 WHERE id='" + id + "'");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(query("SELECT content_hash || '|' || updated_at FROM notes WHERE id='" + id + "'"),
+              vault::keyed_fingerprint(session_keys(), "1234", false) + "|77");
+    EXPECT_EQ(query("SELECT id FROM notes WHERE content_hash='" + plain + "'"), "");
 }

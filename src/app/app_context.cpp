@@ -99,7 +99,10 @@ void AppContext::sync_saved() { wake_sync(); }
 
 void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
 
-void AppContext::notes_rekeyed() { wake_sync(); }
+void AppContext::notes_rekeyed(const std::vector<std::string>& ids) {
+    logging::best_effort("sync", "mark re-encrypted notes for the folder", [&] { sync::push_again(sync, ids); });
+    wake_sync();
+}
 
 std::optional<std::string> AppContext::shared_salt(const std::string& proposal) {
     return sync::agree_key_salt(sync, proposal);

@@ -49,9 +49,10 @@ public:
     // With the db lock held: stores the text sealed and empties `content`;
     // throws commands::AppError when it cannot.
     virtual void seal_content(Database& db, Note& note) = 0;
-    // With the db lock held: the text of an encrypted note; throws
-    // commands::AppError when it cannot be had.
-    virtual std::string plain_text(Database& db, const Note& note) = 0;
+    // With the db lock held: the fingerprint of an encrypted note's stored
+    // text as it is now (its `todo` counts); throws commands::AppError when
+    // the text cannot be had.
+    virtual std::string fingerprint(Database& db, const Note& note) = 0;
 };
 
 struct NoteContext {

@@ -10,6 +10,7 @@
 #include "notes/schema.hpp"
 #include "text/unicode_space.hpp"
 #include "vault/cipher_column.hpp"
+#include "vault/note_keys.hpp"
 
 namespace quillpad::sync {
 
@@ -27,6 +28,7 @@ const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
 const std::string kOldTombstones = "SELECT id FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2)";
+const std::string kForgetPushed = "DELETE FROM kv WHERE k=?1";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -131,6 +133,9 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
               const std::string& me) {
     SyncRecord record{note, std::nullopt, me};
     record.note.locked = false;
+    // The plain hash of an encrypted text would let anyone guess it; until
+    // the vault keys it, none is sent.
+    if (note.encrypted && !vault::is_keyed_fingerprint(note.content_hash)) record.note.content_hash.clear();
     if (note.encrypted) {
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
@@ -330,6 +335,18 @@ PullResult pull(SyncContext& ctx) {
     for (const Note& note : arrived) ctx.events.note_arrived(note);
     purge_tombstones(ctx);
     return result;
+}
+
+void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
+    with_db(ctx.db, [&](Database& db) {
+        notes::Transaction transaction(db);
+        for (const auto& id : ids) {
+            auto forget = db.prepare(kForgetPushed);
+            forget->bind(1, std::string_view(kPushedKey + id));
+            forget->run();
+        }
+        transaction.commit();
+    });
 }
 
 void run_cycle(SyncContext& ctx) {

@@ -66,6 +66,10 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 int push(SyncContext& ctx);
 PullResult pull(SyncContext& ctx);
 
+// The next push writes these notes again, also when their stamp did not
+// change (a record of another computer at least as new still wins).
+void push_again(SyncContext& ctx, const std::vector<std::string>& ids);
+
 // The worker's cycle: push, then pull, failures dropped.
 void run_cycle(SyncContext& ctx);
 // sync_now_cmd: a push whose failure counts as none pushed, then a pull

@@ -14,19 +14,23 @@ namespace {
 
 using commands::AppError;
 
-const std::string kSelectEncrypted = "SELECT id, cipher FROM notes WHERE encrypted=1";
+const std::string kSelectEncrypted =
+    "SELECT id, cipher, todo, content_hash FROM notes WHERE encrypted=1";
+const std::string kStoreFingerprint = "UPDATE notes SET content_hash=?2 WHERE id=?1";
 const std::string kRestamp = "UPDATE notes SET updated_at=?2 WHERE id=?1";
 
 struct StoredBlob {
     std::string id;
     std::optional<std::vector<uint8_t>> blob;
+    bool todo = false;
+    std::string fingerprint;
 };
 
 std::vector<StoredBlob> encrypted_blobs(notes::Database& db) {
     std::vector<StoredBlob> found;
     auto stmt = db.prepare(kSelectEncrypted);
     while (stmt->step()) {
-        StoredBlob row{stmt->text(0), std::nullopt};
+        StoredBlob row{stmt->text(0), std::nullopt, stmt->integer(2) != 0, stmt->text(3)};
         if (stmt->kind(1) == notes::Statement::Kind::Blob) row.blob = stmt->blob(1);
         found.push_back(std::move(row));
     }
@@ -40,6 +44,15 @@ void store_rekeyed(notes::Database& db, const std::string& id, const std::vector
     auto stmt = db.prepare(kRestamp);
     stmt->bind(1, std::string_view(id)).bind(2, *restamp);
     stmt->run();
+}
+
+// True when the stored fingerprint changed.
+bool store_fingerprint(notes::Database& db, const StoredBlob& stored, const std::string& fingerprint) {
+    if (fingerprint == stored.fingerprint) return false;
+    auto stmt = db.prepare(kStoreFingerprint);
+    stmt->bind(1, std::string_view(stored.id)).bind(2, std::string_view(fingerprint));
+    stmt->run();
+    return true;
 }
 
 std::optional<std::string> opened(notes::Database& db, const std::optional<NoteKeys>& keys,
@@ -74,14 +87,20 @@ Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous
                     const NoteKeys& next, std::optional<int64_t> restamp) {
     Rekeyed result;
     for (const auto& stored : encrypted_blobs(db)) {
-        // Already under the new keys: taken from a computer that made the change first.
-        if (opened(db, next, stored)) continue;
+        // Already under the new keys: taken from a computer that made the
+        // change first, or stored before fingerprints were keyed.
+        if (const auto text = opened(db, next, stored)) {
+            if (store_fingerprint(db, stored, keyed_fingerprint(next, *text, stored.todo)))
+                result.refingerprinted.push_back(stored.id);
+            continue;
+        }
         const auto text = opened(db, previous, stored);
         if (!text) {
             result.left.push_back(stored.id);
             continue;
         }
         store_rekeyed(db, stored.id, seal(next.note, *text, stored.id), restamp);
+        store_fingerprint(db, stored, keyed_fingerprint(next, *text, stored.todo));
         result.carried.push_back(stored.id);
     }
     return result;
@@ -92,9 +111,11 @@ Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous
 void encrypt_note(VaultContext& vault, const std::string& id) {
     change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
         if (note.encrypted) return false;
-        write_cipher(db, id, seal(session_key(vault.key).note, note.content, id));
+        const NoteKeys keys = session_key(vault.key);
+        write_cipher(db, id, seal(keys.note, note.content, id));
         note.encrypted = true;
-        note.content.clear();  // the fingerprint still describes the plain text
+        note.content_hash = keyed_fingerprint(keys, note.content, note.todo);
+        note.content.clear();
         return true;
     });
 }

@@ -16,12 +16,15 @@ struct Rekeyed {
     std::vector<std::string> carried;
     // Notes that did not open under the previous keys, left as they were.
     std::vector<std::string> left;
+    // Already under the next keys, their fingerprint keyed anew; stamps kept.
+    std::vector<std::string> refingerprinted;
 };
 
 // Every encrypted note, tombstones too, that opens under `previous` stored
 // sealed under `next` and bound to its own id, its `updated_at` set to
-// `restamp` when given. A note that already opens under `next` is left as it
-// is. Without previous keys every other note is left.
+// `restamp` when given, its fingerprint keyed under `next`. A note that
+// already opens under `next` only has its fingerprint keyed. Without previous
+// keys every other note is left.
 Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous,
                     const NoteKeys& next, std::optional<int64_t> restamp);
 

@@ -57,13 +57,15 @@ void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
     const NoteKeys keys = session_key(key_);
     (void)openable_text(db, keys, note.id);
     write_cipher(db, note.id, seal(keys.note, note.content, note.id));
+    note.content_hash = keyed_fingerprint(keys, note.content, note.todo);
     note.content.clear();
 }
 
-std::string EncryptedNotes::plain_text(notes::Database& db, const notes::Note& note) {
-    auto text = openable_text(db, session_key(key_), note.id);
+std::string EncryptedNotes::fingerprint(notes::Database& db, const notes::Note& note) {
+    const NoteKeys keys = session_key(key_);
+    const auto text = openable_text(db, keys, note.id);
     if (!text) throw commands::AppError::vault("密文缺失");
-    return std::move(*text);
+    return keyed_fingerprint(keys, *text, note.todo);
 }
 
 }  // namespace quillpad::vault

@@ -26,14 +26,15 @@ public:
     // marks it locked. Takes the vault lock, then (released) the db lock.
     notes::Note for_page(notes::Note note) override;
 
-    // With the db lock held: stores the note's text as ciphertext and empties
-    // `content`. Throws the Vault error "主密码未解锁", storing nothing, when
+    // With the db lock held: stores the note's text as ciphertext, its keyed
+    // fingerprint, and empties `content`. Throws the Vault error "主密码未解锁", storing nothing, when
     // the vault is locked or the stored blob does not open.
     void seal_content(notes::Database& db, notes::Note& note) override;
 
-    // With the db lock held: decrypts the stored blob. Throws "主密码未解锁"
-    // when locked or the blob does not open, "密文缺失" without a blob.
-    std::string plain_text(notes::Database& db, const notes::Note& note) override;
+    // With the db lock held: the keyed fingerprint of the stored blob's text.
+    // Throws "主密码未解锁" when locked or the blob does not open, "密文缺失"
+    // without a blob.
+    std::string fingerprint(notes::Database& db, const notes::Note& note) override;
 
 private:
     notes::NoteDb& db_;

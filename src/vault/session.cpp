@@ -39,6 +39,8 @@ struct NewPassword {
     std::string verifier;
     Salt salt;
     NoteKeys keys;
+    // The verifier and the salt are the stored ones: only the notes change.
+    bool stored_already = false;
 };
 
 StoredPassword read_stored(VaultContext& vault) {
@@ -134,25 +136,31 @@ NewPassword make_new_password(VaultContext& vault, const std::string& password) 
     return {std::move(verifier), salt, derive_note_keys(password, salt)};
 }
 
-// The verifier, the salt and the notes re-encrypted for a change are stored
-// in one transaction: a failure or a crash leaves everything as it was.
+// The verifier, the salt and the notes re-encrypted for a change (or only
+// fingerprinted anew) are stored in one transaction: a failure or a crash
+// leaves everything as it was.
 void store_new_password(VaultContext& vault, const NewPassword& fresh,
-                        const std::optional<PreviousPassword>& previous) {
+                        const std::optional<PreviousPassword>& previous,
+                        std::optional<int64_t> restamp) {
     Rekeyed rekeyed;
     notes::with_db(vault.notes, [&](notes::Database& db) {
         notes::Transaction transaction(db);
-        if (previous) rekeyed = rekey_notes(db, previous->keys, fresh.keys, vault.notes.now());
-        notes::kv_put(db, kVerifierKey, fresh.verifier);
-        notes::kv_put(db, kSaltKey, encode_salt(fresh.salt));
+        rekeyed = rekey_notes(db, previous ? previous->keys : std::nullopt, fresh.keys, restamp);
+        if (!fresh.stored_already) {
+            notes::kv_put(db, kVerifierKey, fresh.verifier);
+            notes::kv_put(db, kSaltKey, encode_salt(fresh.salt));
+        }
         transaction.commit();
         // Still under the db lock: no note can be sealed under the old key
         // once the new one is stored.
         *vault.key.lock() = fresh.keys;
     });
-    if (!rekeyed.left.empty())
+    if (previous && !rekeyed.left.empty())
         logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
                                        rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
-    if (!rekeyed.carried.empty()) vault.events.notes_rekeyed();
+    std::vector<std::string> stored_anew = std::move(rekeyed.carried);
+    stored_anew.insert(stored_anew.end(), rekeyed.refingerprinted.begin(), rekeyed.refingerprinted.end());
+    if (!stored_anew.empty()) vault.events.notes_rekeyed(stored_anew);
 }
 
 }  // namespace
@@ -180,7 +188,7 @@ void set_password(VaultContext& vault, const std::optional<std::string>& old_pas
         require_match(vault, *stored.verifier, *old_password, "旧主密码不正确");
         previous = PreviousPassword{previous_keys(*old_password, stored.salt)};
     }
-    store_new_password(vault, make_new_password(vault, new_password), previous);
+    store_new_password(vault, make_new_password(vault, new_password), previous, vault.notes.now());
     vault.events.vault_changed(true);
 }
 
@@ -194,12 +202,15 @@ void unlock(VaultContext& vault, const std::string& password) {
     if (!salt) throw AppError::vault("会话盐损坏");
     const Salt agreed = agreed_salt(vault, *salt, verifier_salt(*stored.verifier));
     if (agreed == *salt) {
-        *vault.key.lock() = derive_note_keys(password, *salt);
+        // Notes stored before fingerprints were keyed get theirs now; their
+        // stamps stay, so they win over nothing.
+        store_new_password(vault, {*stored.verifier, *salt, derive_note_keys(password, *salt), true},
+                           std::nullopt, std::nullopt);
     } else {
         // Moving to the salt the other computers use: this computer's notes
         // are carried over to the keys they can open too.
         store_new_password(vault, {*stored.verifier, agreed, derive_note_keys(password, agreed)},
-                           PreviousPassword{derive_note_keys(password, *salt)});
+                           PreviousPassword{derive_note_keys(password, *salt)}, vault.notes.now());
     }
     vault.events.vault_changed(true);
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "notes/note_context.hpp"
 #include "vault/note_view.hpp"
@@ -23,8 +24,9 @@ public:
     virtual ~VaultEvents() = default;
     // Unlocked (also by setting a password) or locked.
     virtual void vault_changed(bool unlocked) = 0;
-    // A password change stored notes encrypted anew.
-    virtual void notes_rekeyed() = 0;
+    // These notes were stored anew (sealed under new keys, or fingerprinted
+    // anew), perhaps under the stamp they had: they are due in the folder.
+    virtual void notes_rekeyed(const std::vector<std::string>& ids) = 0;
     // The key salt shared with the other computers this one syncs with,
     // offering `proposal` (unpadded base64) when they have none yet; nothing
     // when this computer shares notes with no other.
