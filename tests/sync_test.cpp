@@ -615,6 +615,27 @@ TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
     EXPECT_EQ(sync::parse_record(record())->note.updated_at, locked_push->note.updated_at);
 }
 
+// 乙 edited a shared note; 甲 changes its password before its next cycle.
+// The change takes the edit in first and makes nothing newer than it, so on
+// 乙 the edit is neither overwritten nor turned into a conflict copy.
+TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
+    set_password(a, "旧的密码");
+    set_password(b, "旧的密码");
+    const auto id = encrypted(a, "第一版");
+    a.cycle();
+    b.cycle();
+    b.edit(id, "乙的第二版");
+    b.cycle();
+    a.app.ok("vault_set_password_cmd", {{"oldPassword", "旧的密码"}, {"newPassword", "新的密码"}});
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "乙的第二版");
+    EXPECT_TRUE(b.conflict_copies_of(id).empty());
+    relock(a, "新的密码");
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+}
+
 // Another salt in the folder replaces this computer's own at the next
 // unlock, and the log says so.
 TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {

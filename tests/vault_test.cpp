@@ -272,6 +272,7 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
              "', updated_at=5 WHERE id='" + foreign + "'");
     const auto foreign_row = query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'");
     const auto hash_one = page(one)["contentHash"];
+    const auto stamp_one = page(one)["updatedAt"];
     const auto blob_one = blob_hex(one);
     auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
     const auto vault_log = logging::logger("vault");
@@ -287,7 +288,7 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     // Keyed under the new keys: the old fingerprint would not match the others' any more.
     EXPECT_EQ(page(one)["contentHash"], vault::keyed_fingerprint(session_keys(), "one", false));
     EXPECT_NE(page(one)["contentHash"], hash_one);
-    EXPECT_GT(page(one)["updatedAt"].get<int64_t>(), 5);
+    EXPECT_EQ(page(one)["updatedAt"], stamp_one);  // sealed anew, not made newer
     app.ok("vault_lock_cmd");
     EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", "first"}}), "加密错误: 主密码不正确");
     app.ok("vault_unlock_cmd", {{"password", "second"}});

@@ -104,6 +104,14 @@ void AppContext::notes_rekeyed(const std::vector<std::string>& ids) {
     wake_sync();
 }
 
+void AppContext::catch_up() {
+    if (!sync::configured_folder(sync)) return;
+    logging::best_effort("sync", "pull before a password change", [&] {
+        std::lock_guard turn(sync.cycle);
+        sync::pull(sync);
+    });
+}
+
 std::optional<std::string> AppContext::shared_salt(const std::string& proposal) {
     return sync::agree_key_salt(sync, proposal);
 }

@@ -64,6 +64,7 @@ public:
     // What follows a change of the vault.
     void vault_changed(bool unlocked) override;
     void notes_rekeyed(const std::vector<std::string>& ids) override;
+    void catch_up() override;
     std::optional<std::string> shared_salt(const std::string& proposal) override;
 
     // What follows a pull.

@@ -187,8 +187,11 @@ void set_password(VaultContext& vault, const std::optional<std::string>& old_pas
         if (!old_password) throw AppError::vault("请输入旧主密码");
         require_match(vault, *stored.verifier, *old_password, "旧主密码不正确");
         previous = PreviousPassword{previous_keys(*old_password, stored.salt)};
+        // A newer edit waiting in the folder is sealed anew with the rest;
+        // the stamps stay, so nothing here becomes newer than what it holds.
+        vault.events.catch_up();
     }
-    store_new_password(vault, make_new_password(vault, new_password), previous, vault.notes.now());
+    store_new_password(vault, make_new_password(vault, new_password), previous, std::nullopt);
     vault.events.vault_changed(true);
 }
 

@@ -27,6 +27,9 @@ public:
     // These notes were stored anew (sealed under new keys, or fingerprinted
     // anew), perhaps under the stamp they had: they are due in the folder.
     virtual void notes_rekeyed(const std::vector<std::string>& ids) = 0;
+    // Takes in what the other computers changed, before a password change
+    // seals the notes anew; failures are the callee's to log.
+    virtual void catch_up() {}
     // The key salt shared with the other computers this one syncs with,
     // offering `proposal` (unpadded base64) when they have none yet; nothing
     // when this computer shares notes with no other.
