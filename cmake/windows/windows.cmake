@@ -10,6 +10,8 @@ include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
 quillpad_layer(base HEADER_ONLY)
 quillpad_layer(text LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(os FOLDER platform/os OS_SPECIFIC DEPENDS base LIBS shell32 ole32 advapi32)
+quillpad_import_dll(libsodium ${QUILLPAD_LIBSODIUM_DLL})
+quillpad_layer(crypto OS_SPECIFIC DEPENDS base LIBS bcrypt libsodium)
 quillpad_check_layers()
 
 if(QUILLPAD_BUILD_TESTS)
