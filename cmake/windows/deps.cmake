@@ -83,6 +83,18 @@ set_target_properties(fmt::fmt-header-only PROPERTIES
 add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
 set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES fmt::fmt-header-only)
 
+# --- SQLite ----------------------------------------------------------------
+# The DLL from NuGet, Debian's sqlite3.h (the C interface is the same across
+# 3.x; the DLL is the newer of the two) in a folder of its own, and an import
+# library made from the DLL's exports.
+set(QUILLPAD_SQLITE_HEADER_DIR ${CMAKE_BINARY_DIR}/sqlite-include)
+file(MAKE_DIRECTORY ${QUILLPAD_SQLITE_HEADER_DIR})
+foreach(header sqlite3.h)
+  file(CREATE_LINK /usr/include/${header} ${QUILLPAD_SQLITE_HEADER_DIR}/${header} SYMBOLIC)
+endforeach()
+quillpad_import_dll(e_sqlite3 ${QUILLPAD_E_SQLITE3_DLL})
+set_target_properties(e_sqlite3 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QUILLPAD_SQLITE_HEADER_DIR})
+
 # --- GoogleTest from Debian's source --------------------------------------
 set(QUILLPAD_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source (Debian: googletest)")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
