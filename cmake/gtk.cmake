@@ -45,7 +45,7 @@ add_custom_command(OUTPUT ${TRAY_ICON_SOURCE}
   COMMENT "Embedding the tray picture")
 
 # The back end implements the platform interface and knows nothing of the core above it.
-quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform posix logging text
+quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform os logging text
   LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER PkgConfig::X11)
 target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE} ${TRAY_ICON_SOURCE})
 

@@ -15,6 +15,7 @@ readonly PACKAGES=(
   fonts-droid-fallback fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   sqlite3 argon2 nodejs npm
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libgnutls30 googletest
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

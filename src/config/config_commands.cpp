@@ -6,7 +6,7 @@
 #include "commands/app_error.hpp"
 #include "commands/command_table.hpp"
 #include "config/config_file.hpp"
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
 namespace quillpad::config {
 

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
 namespace quillpad::instance {
 namespace {

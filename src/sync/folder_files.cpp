@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/app_error.hpp"
-#include "platform/posix/bounded_file.hpp"
+#include "platform/os/bounded_file.hpp"
 
 namespace quillpad::sync {
 
