@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +112,11 @@ struct Folders {
     InstancePaths paths() const { return instance_paths(fs::canonical(data.path), socket_folder(temp.path)); }
 };
 
-// A primary serving its socket on a PollLoop, counting the second starts.
+// A primary holding the instance lock and serving its socket on a PollLoop,
+// counting the second starts.
 struct ServingPrimary {
-    explicit ServingPrimary(const InstancePaths& instance) : paths(instance) {
+    explicit ServingPrimary(const InstancePaths& instance) : paths(instance), lock(open_lock_file(paths.lock)) {
+        EXPECT_TRUE(lock_within(lock.get(), milliseconds(0)));
         serve_requests(listen_on(paths.socket), loop.hooks(),
                        [this](const std::vector<std::string>& args, const std::string& dir) {
                            std::lock_guard lock(mutex);
@@ -125,6 +128,7 @@ struct ServingPrimary {
         return requests;
     }
     InstancePaths paths;
+    quillpad::base::FileDescriptor lock;
     std::mutex mutex;
     std::vector<SecondStartRequest> requests;
     PollLoop loop;  // last: stopped before the rest goes
@@ -314,6 +318,47 @@ TEST(InstanceGuardConcurrent, OneInstancePerDataFolderWhateverTheEnvironmentSays
     EXPECT_EQ(fs::status(paths.lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_NE(paths.socket,
               instance_paths(fs::canonical(other_data.path), socket_folder(folders.temp.path)).socket);
+}
+
+// A gate held by a start that was suspended holding it costs a wait, not the
+// request, and never the healthy primary.
+TEST(InstanceGuardConcurrent, ABusyNotifyGateStillHandsTheStartOver) {
+    Folders folders;
+    ServingPrimary primary(folders.paths());
+    auto gate = open_lock_file(primary.paths.gate);
+    ASSERT_TRUE(lock_within(gate.get(), milliseconds(0)));
+    EXPECT_EQ(claim_instance(own_request(), folders.data.path, folders.temp.path).kind,
+              ClaimOutcome::Kind::Ended);
+    EXPECT_TRUE(eventually([&] { return primary.seen().size() == 1; }));
+}
+
+// A local process that keeps opening connections and never writes cannot
+// keep a real second start from being answered.
+TEST(InstanceGuardConcurrent, AFloodOfSilentConnectionsDoesNotSilenceASecondStart) {
+    Folders folders;
+    ServingPrimary primary(folders.paths());
+    std::atomic<bool> flooding = true;
+    std::atomic<int> flood_connections = 0;
+    const auto flood = [&] {
+        std::deque<quillpad::base::FileDescriptor> held;
+        while (flooding) {
+            try {
+                held.push_back(connect_to(primary.paths.socket));
+                ++flood_connections;
+            } catch (const CallFailed&) {
+                std::this_thread::yield();  // backlog full for a moment
+            }
+            if (held.size() > 200) held.pop_front();
+        }
+    };
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 4; ++i) flooders.emplace_back(flood);
+    ASSERT_TRUE(eventually([&] { return flood_connections > 1000; }));
+    const auto outcome = claim_instance(own_request(), folders.data.path, folders.temp.path);
+    flooding = false;
+    for (auto& flooder : flooders) flooder.join();
+    EXPECT_EQ(outcome.kind, ClaimOutcome::Kind::Ended);
+    EXPECT_TRUE(eventually([&] { return primary.seen().size() == 1; }));
 }
 
 // A lock that cannot be made never lets the program run unguarded.

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr milliseconds kGateWait(8000);
+constexpr milliseconds kGateWait(3000);
 constexpr milliseconds kSendWait(5000);
 constexpr milliseconds kAckWait(5000);
 constexpr milliseconds kExitWait(8000);
