@@ -65,6 +65,7 @@ int run() {
         // corrupts the heap on the way out.
         auto* shell = new platform::gtk::GtkShell();
         auto* application = new app::Application(*shell);
+        shell->on_end_signals([application](int signal) { application->quit_on_signal(signal); });
         const int code = shell->run([shell, application, &claim] {
             try {
                 application->startup();
@@ -75,7 +76,9 @@ int run() {
             }
         });
         // Workers are still running: end here rather than run static
-        // destructors under them, once the last log lines are written.
+        // destructors under them, once the database is closed and the last
+        // log lines are written.
+        application->close_database();
         application->flush_log();
         std::fflush(nullptr);
         std::_Exit(code);
