@@ -87,7 +87,9 @@ void AppContext::groups_changed(const std::string& deleted_group) {
     publish("groups://changed", deleted_group);
 }
 
-void AppContext::hotkey_changed() { register_hotkey(*this); }
+void AppContext::apply_hotkey(const std::string& next, const std::string& previous) {
+    app::apply_hotkey(*this, next, previous);
+}
 
 void AppContext::autostart_changed(bool enabled) {
     logging::best_effort("app", "set autostart", [&] { shell.set_autostart(enabled); });

@@ -56,7 +56,7 @@ public:
     void groups_changed(const std::string& deleted_group) override;
 
     // What follows a stored settings change.
-    void hotkey_changed() override;
+    void apply_hotkey(const std::string& next, const std::string& previous) override;
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;

@@ -1,6 +1,7 @@
 #pragma once
 // The only door from the core to the desktop. The GTK back end implements it
 // for the real program; tests/fake_shell implements it for the core tests.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -147,6 +148,10 @@ public:
     // Event loop.
     virtual void run_on_main(std::function<void()> task) = 0;
     virtual void exit_loop(int code) = 0;
+    // Asks every page to store what it holds, as when it goes away, and
+    // calls `done` on the main thread once the command calls that started
+    // have been answered, or once `limit` has passed.
+    virtual void store_pages(std::chrono::milliseconds limit, std::function<void()> done) = 0;
 
     // Desktop services.
     // Throws ShortcutParseError for an unreadable text, ShellError when taken.

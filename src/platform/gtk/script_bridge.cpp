@@ -67,16 +67,19 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* value,
         const std::string text =
             answer.ok ? answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                       : answer.error;
-        MainThread::post([pending, ok = answer.ok, text] {
+        MainThread::post([&shell, pending, ok = answer.ok, text] {
+            --shell.calls_in_flight;
             if (ok)
                 pending->resolve(text);
             else
                 pending->reject(text);
         });
     };
+    ++shell.calls_in_flight;
     try {
         shell.command_calls.submit(w.label, std::move(run_and_answer));
     } catch (const std::system_error&) {
+        --shell.calls_in_flight;
         pending->reject("命令线程无法启动");
     }
     return TRUE;

@@ -26,6 +26,7 @@ struct ShellState {
     CommandHandler command_handler;
     WindowEventHandler window_event_handler;
     CallQueues command_calls;  // keyed by the calling window's label
+    int calls_in_flight = 0;   // page command calls not yet answered
     Hotkeys hotkeys;
     Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;
