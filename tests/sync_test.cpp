@@ -263,15 +263,16 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 }
 
 // One computer: its own data folder, database, configuration and shell,
-// on a clock shared with the others.
+// on a clock shared with the others, read `skew` ms off.
 struct Computer {
     Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
-        app.ctx().notes.now = [&clock] { return ++clock; };
+        app.ctx().notes.now = [this, &clock] { return ++clock + skew; };
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
         config->general.device_name = name;
         config->sync = {true, folder.string(), 2};
     }
+    int64_t skew = 0;
     TestApp app;
     sync::SyncContext& sync() { return app.ctx().sync; }
     void cycle() { sync::run_cycle(sync()); }
@@ -382,6 +383,76 @@ TEST_F(TwoComputers, AColourChangeKeepsThePlacementHereAndMakesNoCopy) {
     EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
 }
 
+constexpr int64_t kHour = 3'600'000;
+
+// Whatever the clocks say, a change made after taking the other computer's
+// version is newer than it, and so is a restore after a delete.
+TEST_F(TwoComputers, AClockBehindStillMakesNewerEditsDeletesAndRestores) {
+    for (int64_t behind : {int64_t{3000}, kHour}) {
+        b.skew = -behind;
+        const auto note = a.create("甲写的");
+        a.cycle();
+        b.cycle();
+        b.edit(note.id, "乙后来写的");
+        b.cycle();
+        a.cycle();
+        EXPECT_EQ(a.note(note.id)->content, "乙后来写的") << behind;
+        EXPECT_EQ(b.note(note.id)->content, "乙后来写的") << behind;
+        b.app.ok("delete_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_TRUE(a.note(note.id)->deleted) << behind;
+        EXPECT_TRUE(b.note(note.id)->deleted) << behind;
+        b.app.ok("restore_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_FALSE(a.note(note.id)->deleted) << behind;
+        EXPECT_FALSE(b.note(note.id)->deleted) << behind;
+    }
+}
+
+// A record stamped a year ahead is taken, and every later change here is
+// stamped past it instead of being undone by it.
+TEST_F(TwoComputers, APeerAYearAheadDoesNotFreezeANote) {
+    a.skew = 365 * kDay;
+    const auto note = a.create("来自未来");
+    a.cycle();
+    b.cycle();
+    b.edit(note.id, "乙改的");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->content, "乙改的");
+    b.recolor(note.id, "rose");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->color, "rose");
+    EXPECT_EQ(b.note(note.id)->color, "rose");
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    a.cycle();
+    b.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+    EXPECT_TRUE(b.note(note.id)->deleted);
+}
+
+// The database itself keeps a note's stamp moving forwards: past its own
+// previous stamp and past the newest one heard of from the folder.
+TEST_F(TwoComputers, ALocalStampPassesThePreviousAndTheHeardStamp) {
+    const auto note = a.create("x");
+    const int64_t first = a.note(note.id)->updated_at;
+    a.skew = -kDay;
+    a.edit(note.id, "y");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 1);
+    a.app.exec("INSERT INTO kv(k, v) VALUES('sync:heard:" + note.id + "', '" + std::to_string(first + 500) + "')");
+    a.recolor(note.id, "rose");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 501);
+    a.skew = kDay;
+    a.edit(note.id, "z");
+    EXPECT_EQ(a.note(note.id)->updated_at, clock + kDay);
+}
+
 TEST_F(TwoComputers, ARecordAsOldAsTheLocalNoteIsIgnored) {
     const auto note = a.create("甲");
     a.cycle();
@@ -408,9 +479,10 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
         return stmt->integer(0);
     };
     for (const auto& c : cases) {
+        a.skew = -c.age_days * kDay;
         const auto note = a.create("x");
-        a.app.exec("UPDATE notes SET deleted=1, updated_at=" + std::to_string(clock - c.age_days * kDay) +
-                   " WHERE id='" + note.id + "'");
+        a.app.ok("delete_note_cmd", {{"id", note.id}});
+        a.skew = 0;
         a.cycle();
         EXPECT_EQ(a.note(note.id).has_value(), c.kept) << c.age_days;
         EXPECT_EQ(markers(note.id) > 0, c.kept) << c.age_days;

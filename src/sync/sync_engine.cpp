@@ -20,13 +20,15 @@ using notes::Note;
 
 const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
+// Read by the notes table's stamp trigger (notes/schema.hpp).
+const std::string kHeardKey = "sync:heard:";
 const std::string kSelectWithPushed = "SELECT id, updated_at, kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
                                       "' || notes.id ORDER BY updated_at DESC";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
 const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
 const std::string kOldTombstones = "SELECT id FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2)";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3)";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -253,6 +255,13 @@ bool known_not_newer(const std::unordered_map<std::string, int64_t>& stamps, con
     return found == stamps.end() ? r.note.deleted : r.note.updated_at <= found->second;
 }
 
+// A newer version of a note that was not taken: the next local change of
+// the note is stamped past it, so that change is not mistaken for an older one.
+void note_heard(Database& db, const SyncRecord& r) {
+    if (read_marker(db, kHeardKey, r.note.id) < r.note.updated_at)
+        notes::kv_set(db, kHeardKey + r.note.id, std::to_string(r.note.updated_at));
+}
+
 void purge_tombstones(SyncContext& ctx) {
     logging::best_effort("sync", "purge old tombstones", [&] {
         with_db(ctx.db, [&](Database& db) {
@@ -265,6 +274,7 @@ void purge_tombstones(SyncContext& ctx) {
                 const std::string id = old->text(0);
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
+                forget->bind(3, std::string_view(kHeardKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -321,7 +331,10 @@ PullResult pull(SyncContext& ctx) {
             with_db(ctx.db, [&](Database& db) {
                 return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
             });
-        if (done.kind == Applied::Nothing) continue;
+        if (done.kind == Applied::Nothing) {
+            with_db(ctx.db, [&](Database& db) { note_heard(db, r); });
+            continue;
+        }
         ++result.applied;
         result.conflicts += done.conflict ? 1 : 0;
         if (done.kind == Applied::Inserted) arrived.push_back(done.after);
