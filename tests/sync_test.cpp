@@ -453,17 +453,80 @@ TEST_F(TwoComputers, ALocalStampPassesThePreviousAndTheHeardStamp) {
     EXPECT_EQ(a.note(note.id)->updated_at, clock + kDay);
 }
 
-TEST_F(TwoComputers, ARecordAsOldAsTheLocalNoteIsIgnored) {
-    const auto note = a.create("甲");
+// Two versions with one stamp: every computer keeps the one later in the
+// fixed order of what they hold, the other is ignored everywhere.
+TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
+    for (const std::string hash : {"0", "z"}) {  // before and after any hex fingerprint
+        const auto note = a.create("甲");
+        a.cycle();
+        b.cycle();
+        auto record = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+        record.note.content = "同一时刻的另一版";
+        record.note.content_hash = hash;
+        record.device_id = std::string(48, 'e');
+        sync::write_record(folder, record);
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        const std::string kept = hash == "z" ? "同一时刻的另一版" : "甲";
+        EXPECT_EQ(a.note(note.id)->content, kept) << hash;
+        EXPECT_EQ(b.note(note.id)->content, kept) << hash;
+    }
+}
+
+// What a copier that loses a race leaves behind: an older file over the
+// newer one. The computer holding the newer version writes it again.
+struct StaleCopier : TwoComputers {
+    fs::path file(const std::string& id) { return folder / "notes" / (id + ".json"); }
+    std::string saved;
+    void keep(const std::string& id) { saved = read_text(file(id)); }
+    void put_back(const std::string& id) { write_text(file(id), saved); }
+};
+
+TEST_F(StaleCopier, AnOlderFileOverANewerVersionIsWrittenAgain) {
+    const auto note = a.create("第一版");
+    a.cycle();
+    keep(note.id);
+    a.edit(note.id, "第二版");
+    a.cycle();
+    put_back(note.id);
+    b.cycle();
     a.cycle();
     b.cycle();
-    auto record = sync::read_all_records(folder).at(0);
-    record.note.content = "同一时刻的另一版";
-    record.note.content_hash = "other";
-    record.device_id = std::string(48, 'e');
-    sync::write_record(folder, record);
+    EXPECT_EQ(b.note(note.id)->content, "第二版");
+    EXPECT_EQ(a.note(note.id)->content, "第二版");
+}
+
+TEST_F(StaleCopier, AnOlderLiveFileOverATombstoneNeverBringsTheNoteBack) {
+    const auto note = a.create("要删的");
+    a.cycle();
     b.cycle();
-    EXPECT_EQ(b.note(note.id)->content, "甲");
+    keep(note.id);
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    put_back(note.id);
+    a.cycle();
+    b.cycle();
+    a.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+
+    // Long after: b has purged its tombstone, and the old live file comes back.
+    b.skew = 31 * kDay;
+    b.cycle();
+    ASSERT_FALSE(b.note(note.id));
+    put_back(note.id);
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id));
+    Computer joining{"丙", folder, clock};
+    joining.cycle();
+    EXPECT_FALSE(joining.note(note.id) && !joining.note(note.id)->deleted);
+    // A restore elsewhere still comes through.
+    a.skew = 32 * kDay;
+    a.app.ok("restore_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_FALSE(b.note(note.id)->deleted);
 }
 
 TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
@@ -473,7 +536,7 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
     } cases[] = {{31, false}, {29, true}};
     auto markers = [&](const std::string& id) {
         auto db = a.app.ctx().state->db.lock();
-        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k LIKE 'sync:%:' || ?1");
+        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k IN ('sync:pushed:' || ?1, 'sync:seen:' || ?1)");
         stmt->bind(1, std::string_view(id));
         stmt->step();
         return stmt->integer(0);
