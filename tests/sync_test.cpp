@@ -88,6 +88,18 @@ TEST(SyncRecord, WritesTheThirtyMembersInOrderAndReadsBothForms) {
     EXPECT_EQ(sync::parse_record("  \n" + as_array.dump()), full_record());
 }
 
+// The base goes after the 30 members; readers that do not know it skip it,
+// and a record without it (an earlier writer's) reads with none.
+TEST(SyncRecord, TheBaseVersionIsTwoMembersAfterTheThirty) {
+    auto with_base = full_record();
+    with_base.base = sync::BaseVersion{7, "cd"};
+    const std::string text = sync::serialize_record(with_base);
+    EXPECT_EQ(text, kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"baseAt":7,"baseHash":"cd"})");
+    EXPECT_EQ(sync::parse_record(text), with_base);
+    EXPECT_EQ(sync::parse_record(kGoldenRecord)->base, std::nullopt);
+    EXPECT_EQ(sync::parse_record(golden_with("baseAt", "7"))->base, std::nullopt);  // half a base
+}
+
 TEST(SyncRecord, MissingOptionalMembersReadAsEmpty) {
     auto j = nlohmann::ordered_json::parse(kGoldenRecord);
     for (const char* key : {"x", "y", "width", "height", "ox", "oy", "ow", "oh", "edge", "remindAt",
@@ -128,6 +140,8 @@ TEST(SyncRecord, RejectsEveryMalformedText) {
         {"id of 10,000 characters", golden_with("id", "\"" + std::string(10'000, 'a') + "\"")},
         {"a repeated member", kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"id":"x"})"},
         {"an array of 29 values", "[" + std::string(28 * 2, ' ') + "]"},
+        {"baseAt as text", golden_with("baseAt", "\"7\"")},
+        {"baseHash as number", golden_with("baseHash", "7")},
     };
     for (const auto& c : cases) EXPECT_FALSE(sync::parse_record(c.text)) << c.what;
 }
@@ -474,6 +488,35 @@ TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
     }
 }
 
+// Two people taking turns, each waiting for the other's edit: no copies.
+// Both editing one version before either sees the other's: exactly one.
+TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
+    const auto note = a.create("开头");
+    a.cycle();
+    b.cycle();
+    std::string text = "开头";
+    for (int turn = 0; turn < 6; ++turn) {
+        Computer& writer = turn % 2 ? b : a;
+        Computer& reader = turn % 2 ? a : b;
+        text += " 第" + std::to_string(turn) + "轮";
+        writer.edit(note.id, text);
+        writer.cycle();
+        reader.cycle();
+        ASSERT_EQ(reader.note(note.id)->content, text) << turn;
+    }
+    EXPECT_TRUE(a.conflict_copies_of(note.id).empty());
+    EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
+
+    a.edit(note.id, text + " 甲");
+    b.edit(note.id, text + " 乙");
+    for (int round = 0; round < 3; ++round) {
+        a.cycle();
+        b.cycle();
+    }
+    EXPECT_EQ(a.note(note.id)->content, b.note(note.id)->content);
+    EXPECT_EQ(a.conflict_copies_of(note.id).size() + b.conflict_copies_of(note.id).size(), 1u);
+}
+
 // What a copier that loses a race leaves behind: an older file over the
 // newer one. The computer holding the newer version writes it again.
 struct StaleCopier : TwoComputers {
@@ -766,11 +809,13 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
             const Row* now = found == after.end() ? nullptr : &found->second;
             if (now && now->updated_at == was.updated_at) continue;
             if (typed[i].erase(id) == 0) continue;
-            if (now && !now->deleted && now->content == was.content) continue;
-            if (now && now->deleted && folder_text(id) == was.content) continue;
+            if (now && !now->deleted && now->content.find(was.content) != std::string::npos) continue;
+            if (now && now->deleted && folder_text(id).find(was.content) != std::string::npos) continue;
             bool kept = false;
             for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.content;
-            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content;
+            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content << " now "
+                              << (now ? now->content + (now->deleted ? " deleted" : "") + std::to_string(now->updated_at) : "gone") << " was " << was.updated_at << " folder "
+                              << SyncFolder::read(folder / "notes" / (id + ".json"));
         }
     };
     constexpr int kOperations = 10'000;

@@ -25,7 +25,7 @@ const std::string kHeardKey = "sync:heard:";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
 const std::string kOldTombstones = "SELECT id, updated_at FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3)";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4)";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -136,8 +136,12 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
     }
+    record.base = with_db(ctx.db, [&](Database& db) { return base_for(read_lineage(db, note.id), note); });
     write_record(root, record);
-    with_db(ctx.db, [&](Database& db) { set_markers(db, note.id, note.updated_at, false); });
+    with_db(ctx.db, [&](Database& db) {
+        set_markers(db, note.id, note.updated_at, false);
+        store_lineage(db, note.id, {{note.updated_at, note.content_hash}, record.base});
+    });
 }
 
 // What applying one record did, for the events sent after the lock is gone.
@@ -182,7 +186,24 @@ void keep_local_placement(Note& n, const Note& local) {
 // could store, which would leave the note unreadable.
 bool remote_text_usable(const SyncRecord& r) { return !r.note.encrypted || decoded_cipher(r); }
 
-void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
+// Both markers and the lineage name the version just taken.
+void mark_taken(Database& db, const SyncRecord& r) {
+    set_markers(db, r.note.id, r.note.updated_at, true);
+    store_lineage(db, r.note.id, {{r.note.updated_at, r.note.content_hash}, r.base});
+}
+
+// The local text is kept as a copy only when it may hold words the arriving
+// version lacks: it changed here since this computer last took a version,
+// the arriving version was not made from it, and (both in plain text) does
+// not contain it.
+bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
+    if (same_hash || local.deleted) return false;
+    if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
+    const bool both_plain = !r.note.encrypted && !local.encrypted;
+    return !both_plain || r.note.content.find(local.content) == std::string::npos;
+}
+
+void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
                  bool same_hash, int64_t now, Applied& out) {
     Note n = note_from(r);
     bool store_remote_cipher = n.encrypted && r.cipher;
@@ -193,20 +214,20 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsy
             n.encrypted = local.encrypted;
             store_remote_cipher = false;
         }
-    } else if (unsynced) {
+    } else if (copy_local) {
         make_conflict_copy(db, local, r.note.device, now);
         out.conflict = true;
     }
     notes::save_note(db, n);
     if (store_remote_cipher) store_cipher(db, n.id, decoded_cipher(r));
     else if (!n.encrypted && local.encrypted) store_cipher(db, n.id, std::nullopt);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
-                    bool same_hash, int64_t now, Applied& out) {
-    if (unsynced && !same_hash) {
+void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
+                    int64_t now, Applied& out) {
+    if (copy_local) {
         make_conflict_copy(db, local, r.note.device, now);
         out.conflict = true;
     }
@@ -214,7 +235,7 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool u
     n.deleted = true;
     n.updated_at = r.note.updated_at;
     notes::save_note(db, n);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
@@ -228,14 +249,14 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
         if (n.encrypted) {
             if (auto blob = decoded_cipher(r)) store_cipher(db, n.id, blob);
         }
-        set_markers(db, n.id, n.updated_at, true);
+        mark_taken(db, r);
         return {Applied::Inserted, {}, n, false};
     }
     if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool unsynced = read_marker(db, kSeenKey, local->id) < local->updated_at;
-    if (r.note.deleted) apply_deletion(db, r, *local, unsynced, same_hash, now, out);
-    else apply_newer(db, r, *local, unsynced, same_hash, now, out);
+    const bool copy_local = keeps_a_copy(db, r, *local, same_hash);
+    if (r.note.deleted) apply_deletion(db, r, *local, copy_local, now, out);
+    else apply_newer(db, r, *local, copy_local, same_hash, now, out);
     return out;
 }
 
@@ -272,7 +293,7 @@ void purge_tombstones(SyncContext& ctx) {
                 remember_purged(db, id, old->integer(1));
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
-                forget->bind(3, std::string_view(kHeardKey + id));
+                forget->bind(3, std::string_view(kHeardKey + id)).bind(4, std::string_view(kLineageKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -391,3 +412,4 @@ void run_sync_worker(SyncContext& ctx, base::WakeSignal& wake,
 }
 
 }  // namespace quillpad::sync
+

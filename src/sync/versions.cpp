@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include <nlohmann/json.hpp>
+
 #include "notes/database.hpp"
 #include "notes/repository.hpp"
 
@@ -24,7 +26,9 @@ std::optional<std::string> optional_text(const notes::Statement& row, int column
 }  // namespace
 
 Version version_of(const notes::Note& n) {
-    std::string order = n.deleted ? "1" : "0";
+    // A deletion wins a tie, whatever text each computer's tombstone keeps.
+    if (n.deleted) return purged_version(n.updated_at);
+    std::string order = "0";
     for (const std::string& part : {n.content_hash, n.color, n.group_id.value_or(""), std::to_string(n.font_size),
                                     std::string(n.todo ? "t" : "f") + (n.pinned ? "p" : "f")})
         order += part + '\n';
@@ -74,6 +78,42 @@ std::unordered_map<std::string, int64_t> purged_notes(notes::Database& db) {
 
 void remember_purged(notes::Database& db, const std::string& id, int64_t at) {
     notes::kv_put(db, kPurgedKey + id, std::to_string(at));
+}
+
+}  // namespace quillpad::sync
+
+namespace quillpad::sync {
+
+std::optional<Lineage> read_lineage(notes::Database& db, const std::string& id) {
+    const auto text = notes::kv_get(db, kLineageKey + id);
+    if (!text) return std::nullopt;
+    const auto j = nlohmann::json::parse(*text, nullptr, false);
+    try {
+        Lineage out{{j.at("at").get<int64_t>(), j.at("hash").get<std::string>()}, std::nullopt};
+        if (j.contains("baseAt")) out.base = BaseVersion{j.at("baseAt").get<int64_t>(), j.at("baseHash").get<std::string>()};
+        return out;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;  // not written by this program: as if none
+    }
+}
+
+void store_lineage(notes::Database& db, const std::string& id, const Lineage& lineage) {
+    nlohmann::json j = {{"at", lineage.version.updated_at}, {"hash", lineage.version.content_hash}};
+    if (lineage.base) {
+        j["baseAt"] = lineage.base->updated_at;
+        j["baseHash"] = lineage.base->content_hash;
+    }
+    notes::kv_put(db, kLineageKey + id, j.dump());
+}
+
+std::optional<BaseVersion> base_for(const std::optional<Lineage>& lineage, const notes::Note& note) {
+    if (!lineage) return std::nullopt;
+    if (lineage->version.updated_at == note.updated_at) return lineage->base;
+    return lineage->version;
+}
+
+bool based_on(const SyncRecord& r, const notes::Note& note) {
+    return r.base && r.base->updated_at == note.updated_at && r.base->content_hash == note.content_hash;
 }
 
 }  // namespace quillpad::sync
