@@ -91,6 +91,18 @@ TEST(SyncRecord, WritesTheThirtyMembersInOrderAndReadsBothForms) {
     EXPECT_EQ(sync::parse_record("  \n" + as_array.dump()), full_record());
 }
 
+// The base goes after the 30 members; readers that do not know it skip it,
+// and a record without it (an earlier writer's) reads with none.
+TEST(SyncRecord, TheBaseVersionIsTwoMembersAfterTheThirty) {
+    auto with_base = full_record();
+    with_base.base = sync::BaseVersion{7, "cd"};
+    const std::string text = sync::serialize_record(with_base);
+    EXPECT_EQ(text, kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"baseAt":7,"baseHash":"cd"})");
+    EXPECT_EQ(sync::parse_record(text), with_base);
+    EXPECT_EQ(sync::parse_record(kGoldenRecord)->base, std::nullopt);
+    EXPECT_EQ(sync::parse_record(golden_with("baseAt", "7"))->base, std::nullopt);  // half a base
+}
+
 TEST(SyncRecord, MissingOptionalMembersReadAsEmpty) {
     auto j = nlohmann::ordered_json::parse(kGoldenRecord);
     for (const char* key : {"x", "y", "width", "height", "ox", "oy", "ow", "oh", "edge", "remindAt",
@@ -131,6 +143,8 @@ TEST(SyncRecord, RejectsEveryMalformedText) {
         {"id of 10,000 characters", golden_with("id", "\"" + std::string(10'000, 'a') + "\"")},
         {"a repeated member", kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"id":"x"})"},
         {"an array of 29 values", "[" + std::string(28 * 2, ' ') + "]"},
+        {"baseAt as text", golden_with("baseAt", "\"7\"")},
+        {"baseHash as number", golden_with("baseHash", "7")},
     };
     for (const auto& c : cases) EXPECT_FALSE(sync::parse_record(c.text)) << c.what;
 }
@@ -266,15 +280,16 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 }
 
 // One computer: its own data folder, database, configuration and shell,
-// on a clock shared with the others.
+// on a clock shared with the others, read `skew` ms off.
 struct Computer {
     Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
-        app.ctx().notes.now = [&clock] { return ++clock; };
+        app.ctx().notes.now = [this, &clock] { return ++clock + skew; };
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
         config->general.device_name = name;
         config->sync = {true, folder.string(), 2};
     }
+    int64_t skew = 0;
     TestApp app;
     sync::SyncContext& sync() { return app.ctx().sync; }
     void cycle() { sync::run_cycle(sync()); }
@@ -385,17 +400,179 @@ TEST_F(TwoComputers, AColourChangeKeepsThePlacementHereAndMakesNoCopy) {
     EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
 }
 
-TEST_F(TwoComputers, ARecordAsOldAsTheLocalNoteIsIgnored) {
-    const auto note = a.create("甲");
+constexpr int64_t kHour = 3'600'000;
+
+// Whatever the clocks say, a change made after taking the other computer's
+// version is newer than it, and so is a restore after a delete.
+TEST_F(TwoComputers, AClockBehindStillMakesNewerEditsDeletesAndRestores) {
+    for (int64_t behind : {int64_t{3000}, kHour}) {
+        b.skew = -behind;
+        const auto note = a.create("甲写的");
+        a.cycle();
+        b.cycle();
+        b.edit(note.id, "乙后来写的");
+        b.cycle();
+        a.cycle();
+        EXPECT_EQ(a.note(note.id)->content, "乙后来写的") << behind;
+        EXPECT_EQ(b.note(note.id)->content, "乙后来写的") << behind;
+        b.app.ok("delete_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_TRUE(a.note(note.id)->deleted) << behind;
+        EXPECT_TRUE(b.note(note.id)->deleted) << behind;
+        b.app.ok("restore_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_FALSE(a.note(note.id)->deleted) << behind;
+        EXPECT_FALSE(b.note(note.id)->deleted) << behind;
+    }
+}
+
+// A record stamped a year ahead is taken, and every later change here is
+// stamped past it instead of being undone by it.
+TEST_F(TwoComputers, APeerAYearAheadDoesNotFreezeANote) {
+    a.skew = 365 * kDay;
+    const auto note = a.create("来自未来");
     a.cycle();
     b.cycle();
-    auto record = sync::read_all_records(folder).at(0);
-    record.note.content = "同一时刻的另一版";
-    record.note.content_hash = "other";
-    record.device_id = std::string(48, 'e');
-    sync::write_record(folder, record);
+    b.edit(note.id, "乙改的");
     b.cycle();
-    EXPECT_EQ(b.note(note.id)->content, "甲");
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->content, "乙改的");
+    b.recolor(note.id, "rose");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->color, "rose");
+    EXPECT_EQ(b.note(note.id)->color, "rose");
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    a.cycle();
+    b.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+    EXPECT_TRUE(b.note(note.id)->deleted);
+}
+
+// The database itself keeps a note's stamp moving forwards: past its own
+// previous stamp and past the newest one heard of from the folder.
+TEST_F(TwoComputers, ALocalStampPassesThePreviousAndTheHeardStamp) {
+    const auto note = a.create("x");
+    const int64_t first = a.note(note.id)->updated_at;
+    a.skew = -kDay;
+    a.edit(note.id, "y");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 1);
+    a.app.exec("INSERT INTO kv(k, v) VALUES('sync:heard:" + note.id + "', '" + std::to_string(first + 500) + "')");
+    a.recolor(note.id, "rose");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 501);
+    a.skew = kDay;
+    a.edit(note.id, "z");
+    EXPECT_EQ(a.note(note.id)->updated_at, clock + kDay);
+}
+
+// Two versions with one stamp: every computer keeps the one later in the
+// fixed order of what they hold, the other is ignored everywhere.
+TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
+    for (const std::string hash : {"0", "z"}) {  // before and after any hex fingerprint
+        const auto note = a.create("甲");
+        a.cycle();
+        b.cycle();
+        auto record = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+        record.note.content = "同一时刻的另一版";
+        record.note.content_hash = hash;
+        record.device_id = std::string(48, 'e');
+        sync::write_record(folder, record);
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        const std::string kept = hash == "z" ? "同一时刻的另一版" : "甲";
+        EXPECT_EQ(a.note(note.id)->content, kept) << hash;
+        EXPECT_EQ(b.note(note.id)->content, kept) << hash;
+    }
+}
+
+// Two people taking turns, each waiting for the other's edit: no copies.
+// Both editing one version before either sees the other's: exactly one.
+TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
+    const auto note = a.create("开头");
+    a.cycle();
+    b.cycle();
+    std::string text = "开头";
+    for (int turn = 0; turn < 6; ++turn) {
+        Computer& writer = turn % 2 ? b : a;
+        Computer& reader = turn % 2 ? a : b;
+        text += " 第" + std::to_string(turn) + "轮";
+        writer.edit(note.id, text);
+        writer.cycle();
+        reader.cycle();
+        ASSERT_EQ(reader.note(note.id)->content, text) << turn;
+    }
+    EXPECT_TRUE(a.conflict_copies_of(note.id).empty());
+    EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
+
+    a.edit(note.id, text + " 甲");
+    b.edit(note.id, text + " 乙");
+    for (int round = 0; round < 3; ++round) {
+        a.cycle();
+        b.cycle();
+    }
+    EXPECT_EQ(a.note(note.id)->content, b.note(note.id)->content);
+    EXPECT_EQ(a.conflict_copies_of(note.id).size() + b.conflict_copies_of(note.id).size(), 1u);
+}
+
+// What a copier that loses a race leaves behind: an older file over the
+// newer one. The computer holding the newer version writes it again.
+struct StaleCopier : TwoComputers {
+    fs::path file(const std::string& id) { return folder / "notes" / (id + ".json"); }
+    std::string saved;
+    void keep(const std::string& id) { saved = read_text(file(id)); }
+    void put_back(const std::string& id) { write_text(file(id), saved); }
+};
+
+TEST_F(StaleCopier, AnOlderFileOverANewerVersionIsWrittenAgain) {
+    const auto note = a.create("第一版");
+    a.cycle();
+    keep(note.id);
+    a.edit(note.id, "第二版");
+    a.cycle();
+    put_back(note.id);
+    b.cycle();
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "第二版");
+    EXPECT_EQ(a.note(note.id)->content, "第二版");
+}
+
+TEST_F(StaleCopier, AnOlderLiveFileOverATombstoneNeverBringsTheNoteBack) {
+    const auto note = a.create("要删的");
+    a.cycle();
+    b.cycle();
+    keep(note.id);
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    put_back(note.id);
+    a.cycle();
+    b.cycle();
+    a.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+
+    // Long after: b has purged its tombstone, and the old live file comes back.
+    b.skew = 31 * kDay;
+    b.cycle();
+    ASSERT_FALSE(b.note(note.id));
+    put_back(note.id);
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id));
+    Computer joining{"丙", folder, clock};
+    joining.cycle();
+    EXPECT_FALSE(joining.note(note.id) && !joining.note(note.id)->deleted);
+    // A restore elsewhere still comes through.
+    a.skew = 32 * kDay;
+    a.app.ok("restore_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_FALSE(b.note(note.id)->deleted);
 }
 
 TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
@@ -405,15 +582,16 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
     } cases[] = {{31, false}, {29, true}};
     auto markers = [&](const std::string& id) {
         auto db = a.app.ctx().state->db.lock();
-        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k LIKE 'sync:%:' || ?1");
+        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k IN ('sync:pushed:' || ?1, 'sync:seen:' || ?1)");
         stmt->bind(1, std::string_view(id));
         stmt->step();
         return stmt->integer(0);
     };
     for (const auto& c : cases) {
+        a.skew = -c.age_days * kDay;
         const auto note = a.create("x");
-        a.app.exec("UPDATE notes SET deleted=1, updated_at=" + std::to_string(clock - c.age_days * kDay) +
-                   " WHERE id='" + note.id + "'");
+        a.app.ok("delete_note_cmd", {{"id", note.id}});
+        a.skew = 0;
         a.cycle();
         EXPECT_EQ(a.note(note.id).has_value(), c.kept) << c.age_days;
         EXPECT_EQ(markers(note.id) > 0, c.kept) << c.age_days;
@@ -735,11 +913,13 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
             const Row* now = found == after.end() ? nullptr : &found->second;
             if (now && now->updated_at == was.updated_at) continue;
             if (typed[i].erase(id) == 0) continue;
-            if (now && !now->deleted && now->content == was.content) continue;
-            if (now && now->deleted && folder_text(id) == was.content) continue;
+            if (now && !now->deleted && now->content.find(was.content) != std::string::npos) continue;
+            if (now && now->deleted && folder_text(id).find(was.content) != std::string::npos) continue;
             bool kept = false;
             for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.content;
-            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content;
+            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content << " now "
+                              << (now ? now->content + (now->deleted ? " deleted" : "") + std::to_string(now->updated_at) : "gone") << " was " << was.updated_at << " folder "
+                              << SyncFolder::read(folder / "notes" / (id + ".json"));
         }
     };
     constexpr int kOperations = 10'000;

@@ -1,6 +1,5 @@
 #include "sync/sync_engine.hpp"
 
-#include <charconv>
 #include <thread>
 #include <unordered_map>
 
@@ -8,6 +7,7 @@
 #include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
+#include "sync/versions.hpp"
 #include "text/unicode_space.hpp"
 #include "vault/cipher_column.hpp"
 #include "vault/note_keys.hpp"
@@ -21,13 +21,12 @@ using notes::Note;
 
 const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
-const std::string kSelectWithPushed = "SELECT id, updated_at, kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
-                                      "' || notes.id ORDER BY updated_at DESC";
+// Read by the notes table's stamp trigger (notes/schema.hpp).
+const std::string kHeardKey = "sync:heard:";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
-const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
-const std::string kOldTombstones = "SELECT id FROM notes WHERE deleted=1 AND updated_at < ?1";
+const std::string kOldTombstones = "SELECT id, updated_at FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2)";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4)";
 const std::string kForgetPushed = "DELETE FROM kv WHERE k=?1";
 
 // Runs `body` on the database under its lock; database failures become
@@ -61,19 +60,6 @@ auto in_transaction(Database& db, Body&& body) {
     }
 }
 
-// A marker as stored; anything but a decimal 64-bit integer counts as 0.
-int64_t parse_marker(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    std::string_view digits = *text;
-    // from_chars takes a leading '-' but not a '+'.
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || (digits.front() == '-' && digits.size() != text->size())) return 0;
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
-    return value;
-}
-
 int64_t read_marker(Database& db, const std::string& prefix, const std::string& id) {
     return parse_marker(notes::kv_get(db, prefix + id));
 }
@@ -102,31 +88,46 @@ std::optional<std::vector<uint8_t>> decoded_cipher(const SyncRecord& r) {
     return r.cipher ? decode_base64(*r.cipher) : std::nullopt;
 }
 
-// The notes whose last change is not in the folder yet, newest first, found
-// with one query however many notes there are.
-std::vector<Note> unpushed_notes(Database& db) {
-    std::vector<std::string> ids;
-    {
-        auto stmt = db.prepare(kSelectWithPushed);
-        while (stmt->step()) {
-            const auto marker = stmt->kind(2) == notes::Statement::Kind::Text
-                                    ? std::optional<std::string>(stmt->text(2))
-                                    : std::nullopt;
-            if (parse_marker(marker) < stmt->integer(1)) ids.push_back(stmt->text(0));
-        }
-    }
-    std::vector<Note> out;
-    for (const auto& id : ids)
-        if (auto note = notes::get_note(db, id)) out.push_back(std::move(*note));
-    return out;
+// A record of a note purged here: enough for the others to delete it too.
+SyncRecord purged_record(const std::string& id, int64_t at, const std::string& me) {
+    SyncRecord r;
+    r.note.id = id;
+    r.note.deleted = true;
+    r.note.created_at = r.note.updated_at = at;
+    r.device_id = me;
+    return r;
 }
 
-// Another computer's record of this note already in the folder and at
-// least as new: writing ours would hide it from everyone; the pull that
-// follows applies it instead.
-bool folder_has_newer(const SyncContext& ctx, const Note& note, const std::string& me) {
-    const SyncRecord* there = ctx.reader.last_read(note.id);
-    return there && there->device_id != me && there->note.updated_at >= note.updated_at;
+// What this computer holds newer than the folder: each local change not
+// written yet, unless another computer's newer version is already there
+// (the pull that follows takes it), and each note the folder holds in an
+// older form (a copier put an old file back, or two writers raced), the
+// notes purged here included. Newest first.
+struct Outgoing {
+    std::vector<std::pair<int64_t, std::string>> notes;   // stamp, id
+    std::vector<std::pair<std::string, int64_t>> purged;  // id, stamp
+};
+
+Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord*>& records,
+                  const std::unordered_map<std::string, LocalVersion>& here,
+                  const std::unordered_map<std::string, int64_t>& purged) {
+    Outgoing out;
+    for (const auto& [id, local] : here) {
+        if (local.pushed >= local.version.at) continue;
+        const SyncRecord* there = reader.last_read(id);
+        if (!there || !is_newer(version_of(there->note), local.version)) out.notes.emplace_back(local.version.at, id);
+    }
+    for (const SyncRecord* r : records) {
+        const Version there = version_of(r->note);
+        if (auto local = here.find(r->note.id); local != here.end()) {
+            if (local->second.pushed < local->second.version.at) continue;  // already above
+            if (is_newer(local->second.version, there)) out.notes.emplace_back(local->second.version.at, r->note.id);
+        } else if (auto gone = purged.find(r->note.id); gone != purged.end()) {
+            if (is_newer(purged_version(gone->second), there)) out.purged.emplace_back(r->note.id, gone->second);
+        }
+    }
+    std::sort(out.notes.begin(), out.notes.end(), std::greater<>());
+    return out;
 }
 
 void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
@@ -140,8 +141,12 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
     }
+    record.base = with_db(ctx.db, [&](Database& db) { return base_for(read_lineage(db, note.id), note); });
     write_record(root, record);
-    with_db(ctx.db, [&](Database& db) { set_markers(db, note.id, note.updated_at, false); });
+    with_db(ctx.db, [&](Database& db) {
+        set_markers(db, note.id, note.updated_at, false);
+        store_lineage(db, note.id, {{note.updated_at, note.content_hash}, record.base});
+    });
 }
 
 // What applying one record did, for the events sent after the lock is gone.
@@ -186,7 +191,24 @@ void keep_local_placement(Note& n, const Note& local) {
 // could store, which would leave the note unreadable.
 bool remote_text_usable(const SyncRecord& r) { return !r.note.encrypted || decoded_cipher(r); }
 
-void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
+// Both markers and the lineage name the version just taken.
+void mark_taken(Database& db, const SyncRecord& r) {
+    set_markers(db, r.note.id, r.note.updated_at, true);
+    store_lineage(db, r.note.id, {{r.note.updated_at, r.note.content_hash}, r.base});
+}
+
+// The local text is kept as a copy only when it may hold words the arriving
+// version lacks: it changed here since this computer last took a version,
+// the arriving version was not made from it, and (both in plain text) does
+// not contain it.
+bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
+    if (same_hash || local.deleted) return false;
+    if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
+    const bool both_plain = !r.note.encrypted && !local.encrypted;
+    return !both_plain || r.note.content.find(local.content) == std::string::npos;
+}
+
+void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
                  bool same_hash, int64_t now, Applied& out) {
     Note n = note_from(r);
     bool store_remote_cipher = n.encrypted && r.cipher;
@@ -197,20 +219,20 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsy
             n.encrypted = local.encrypted;
             store_remote_cipher = false;
         }
-    } else if (unsynced) {
+    } else if (copy_local) {
         make_conflict_copy(db, local, r.note.device, now);
         out.conflict = true;
     }
     notes::save_note(db, n);
     if (store_remote_cipher) store_cipher(db, n.id, decoded_cipher(r));
     else if (!n.encrypted && local.encrypted) store_cipher(db, n.id, std::nullopt);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
-                    bool same_hash, int64_t now, Applied& out) {
-    if (unsynced && !same_hash) {
+void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
+                    int64_t now, Applied& out) {
+    if (copy_local) {
         make_conflict_copy(db, local, r.note.device, now);
         out.conflict = true;
     }
@@ -218,7 +240,7 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool u
     n.deleted = true;
     n.updated_at = r.note.updated_at;
     notes::save_note(db, n);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
@@ -232,30 +254,34 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
         if (n.encrypted) {
             if (auto blob = decoded_cipher(r)) store_cipher(db, n.id, blob);
         }
-        set_markers(db, n.id, n.updated_at, true);
+        mark_taken(db, r);
         return {Applied::Inserted, {}, n, false};
     }
-    if (r.note.updated_at <= local->updated_at) return out;
+    if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool unsynced = read_marker(db, kSeenKey, local->id) < local->updated_at;
-    if (r.note.deleted) apply_deletion(db, r, *local, unsynced, same_hash, now, out);
-    else apply_newer(db, r, *local, unsynced, same_hash, now, out);
+    const bool copy_local = keeps_a_copy(db, r, *local, same_hash);
+    if (r.note.deleted) apply_deletion(db, r, *local, copy_local, now, out);
+    else apply_newer(db, r, *local, copy_local, same_hash, now, out);
     return out;
 }
 
-// Every note's id and updated_at in one query: a record no newer than the
-// local note is dropped without a read of its own. Local stamps only grow
-// while a pull runs, so a record skipped here would be skipped later too.
-std::unordered_map<std::string, int64_t> local_stamps(Database& db) {
-    std::unordered_map<std::string, int64_t> out;
-    auto stmt = db.prepare(kSelectStamps);
-    while (stmt->step()) out.emplace(stmt->text(0), stmt->integer(1));
-    return out;
+// A record to take: newer than the note here, or of a note this computer
+// never had (or purged at an older stamp) and not a deletion. Decided from
+// the versions alone, without a read of the note.
+bool worth_taking(const SyncRecord& r, const std::unordered_map<std::string, LocalVersion>& here,
+                  const std::unordered_map<std::string, int64_t>& purged) {
+    if (auto local = here.find(r.note.id); local != here.end())
+        return is_newer(version_of(r.note), local->second.version);
+    if (r.note.deleted) return false;
+    const auto gone = purged.find(r.note.id);
+    return gone == purged.end() || is_newer(version_of(r.note), purged_version(gone->second));
 }
 
-bool known_not_newer(const std::unordered_map<std::string, int64_t>& stamps, const SyncRecord& r) {
-    const auto found = stamps.find(r.note.id);
-    return found == stamps.end() ? r.note.deleted : r.note.updated_at <= found->second;
+// A newer version of a note that was not taken: the next local change of
+// the note is stamped past it, so that change is not mistaken for an older one.
+void note_heard(Database& db, const SyncRecord& r) {
+    if (read_marker(db, kHeardKey, r.note.id) < r.note.updated_at)
+        notes::kv_set(db, kHeardKey + r.note.id, std::to_string(r.note.updated_at));
 }
 
 void purge_tombstones(SyncContext& ctx) {
@@ -265,11 +291,14 @@ void purge_tombstones(SyncContext& ctx) {
             notes::Transaction transaction(db);
             auto old = db.prepare(kOldTombstones);
             old->bind(1, cutoff);
-            // The markers go with the note, or they would pile up for ever.
+            // The markers go with the note, or they would pile up for ever;
+            // its id and stamp stay, so an older record never brings it back.
             while (old->step()) {
                 const std::string id = old->text(0);
+                remember_purged(db, id, old->integer(1));
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
+                forget->bind(3, std::string_view(kHeardKey + id)).bind(4, std::string_view(kLineageKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -301,12 +330,21 @@ std::string device_id(notes::NoteDb& db) {
 int push(SyncContext& ctx) {
     const auto root = configured_root(ctx);
     const std::string me = device_id(ctx.db);
-    const auto pending = with_db(ctx.db, unpushed_notes);
-    if (!pending.empty()) ctx.reader.read_all(root);  // what the folder holds now, for folder_has_newer
+    const auto records = ctx.reader.read_all(root);
+    const auto [here, purged] = with_db(ctx.db, [](Database& db) {
+        return std::pair(local_versions(db), purged_notes(db));
+    });
+    const Outgoing due = outgoing(ctx.reader, records, here, purged);
     int pushed = 0;
-    for (const Note& note : pending) {
-        if (!is_safe_id(note.id) || folder_has_newer(ctx, note, me)) continue;
-        push_one(ctx, root, note, me);
+    for (const auto& [at, id] : due.notes) {
+        if (!is_safe_id(id)) continue;
+        const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
+        if (!note) continue;
+        push_one(ctx, root, *note, me);
+        ++pushed;
+    }
+    for (const auto& [id, at] : due.purged) {
+        write_record(root, purged_record(id, at, me));
         ++pushed;
     }
     return pushed;
@@ -318,10 +356,12 @@ PullResult pull(SyncContext& ctx) {
     PullResult result;
     std::vector<Note> arrived;
     const auto records = ctx.reader.read_all(root);
-    const auto stamps = with_db(ctx.db, local_stamps);
+    const auto [here, purged] = with_db(ctx.db, [](Database& db) {
+        return std::pair(local_versions(db), purged_notes(db));
+    });
     for (const SyncRecord* record : records) {
         const SyncRecord& r = *record;
-        if (r.device_id == me || known_not_newer(stamps, r)) continue;
+        if (r.device_id == me || !worth_taking(r, here, purged)) continue;
         const Applied done =
             with_db(ctx.db, [&](Database& db) {
                 return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
@@ -389,3 +429,4 @@ void run_sync_worker(SyncContext& ctx, base::WakeSignal& wake,
 }
 
 }  // namespace quillpad::sync
+
