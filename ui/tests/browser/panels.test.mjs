@@ -45,6 +45,44 @@ export const tests = [
     },
   },
   {
+    name: "Esc closes the open panel, the password panel too",
+    async run(h) {
+      const opens = [
+        async (page) => page.click('button[title="颜色/透明度"]'),
+        async (page) => page.click('button[title="提醒"]'),
+        async (page) => {
+          await page.click('button[title="更多"]');
+          await menuItem(page, "🔒 加密此便签").click();
+          await page.waitForSelector(".panel input[type=password]");
+          await page.keyboard.type("abc");
+        },
+      ];
+      for (const open of opens) {
+        const page = await openNote(h);
+        await open(page);
+        assert.equal(await page.locator(".panel").count(), 1);
+        await page.keyboard.press("Escape");
+        assert.equal(await page.locator(".panel").count(), 0);
+      }
+    },
+  },
+  {
+    name: "a press elsewhere in the note closes the panel; the password panel too, but not the pointer leaving it",
+    async run(h) {
+      const page = await openNote(h);
+      await page.click('button[title="颜色/透明度"]');
+      await page.click(".note-editor", { position: { x: 20, y: 100 } });
+      assert.equal(await page.locator(".panel").count(), 0, "the colour panel stays open");
+      await page.click('button[title="更多"]');
+      await menuItem(page, "🔒 加密此便签").click();
+      await page.waitForSelector(".panel input[type=password]");
+      await page.mouse.move(5, 280);
+      assert.equal(await page.locator(".panel").count(), 1, "leaving the password panel closed it");
+      await page.click(".note-footer");
+      assert.equal(await page.locator(".panel").count(), 0, "the password panel stays open");
+    },
+  },
+  {
     name: "a translucent note asks for a fresh surface once a closed panel or typing settles; an opaque one never",
     async run(h) {
       const refreshes = async (page) => (await windowOps(page)).filter((op) => op === "refreshSurface").length;
