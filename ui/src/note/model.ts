@@ -61,6 +61,21 @@ function typingInView(): boolean {
   return document.hasFocus() && (document.activeElement?.matches(EDITING_FIELD) ?? false);
 }
 
+/**
+ * Puts the text cursor at the end of the note's first editing field, once
+ * the view has drawn it, so that typing right after the window appears goes
+ * into the note. A hidden page may never draw a frame, so a timer waits.
+ */
+async function focusEditorWhenDrawn(note: Note): Promise<void> {
+  if (note.readonly || note.locked || note.collapsed) return;
+  await new Promise((resolve) => setTimeout(resolve));
+  const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(EDITING_FIELD);
+  if (!field) return;
+  field.focus();
+  const end = field.value.length;
+  field.setSelectionRange(end, end);
+}
+
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
   const [note, setNote] = useState<Note | null>(null);
   const [groups, setGroups] = useState<Group[]>([]);
@@ -264,6 +279,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         const keepError = (err: unknown) => setLoadError(errorText(err));
         setGroups(await api.listGroups().catch((err) => (keepError(err), [])));
         rebuildItems();
+        if (noteRef.current) await focusEditorWhenDrawn(noteRef.current);
         await api.noteReady(id).catch(keepError);
         if (!isAlive()) return [];
         return [

@@ -174,4 +174,24 @@ export const tests = [
       assert.equal((await calls(page, "patch_note_meta_cmd"))[0].args.patch.pinned, true);
     },
   },
+  {
+    name: "the editing field has the text cursor before the view reports ready, so typing at once is stored",
+    async run(h) {
+      const cases = [
+        [{ content: "abc" }, "note-editor", "abcxy"],
+        [{ todo: true, content: "[x] a\nb" }, "check-text", "[x] axy\nb"],
+        [{ readonly: true }, "", null],
+      ];
+      for (const [note, focused, stored] of cases) {
+        const page = await h.open("note/n1", { notes: [makeNote(note)] });
+        await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "note_ready_cmd"));
+        const atReady = await page.evaluate(() => window.__fake.focusAtReady);
+        assert.equal(/note-editor|check-text/.exec(atReady ?? "")?.[0] ?? "", focused, `focus at ready: ${atReady}`);
+        if (stored === null) continue;
+        await page.keyboard.type("xy");
+        await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "save_note_content_cmd"));
+        assert.deepEqual(await stores(page), [stored]);
+      }
+    },
+  },
 ];

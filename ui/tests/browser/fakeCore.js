@@ -86,7 +86,11 @@
       return note;
     },
     list_groups_cmd: () => fake.groups,
-    note_ready_cmd: () => null,
+    note_ready_cmd: () => {
+      // Where the keyboard goes the moment the shell shows and focuses the window.
+      fake.focusAtReady = document.activeElement ? document.activeElement.className : null;
+      return null;
+    },
     save_note_content_cmd: ({ id, content }) => {
       const note = writable(id);
       note.content = content;
