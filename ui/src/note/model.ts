@@ -8,6 +8,8 @@ import type { ShowToast } from "../toast";
 import type { Group, MetaPatch, Note } from "../types";
 
 export const STORE_DELAY_MS = 600;
+/** Steady typing without a pause is still stored this often, so a crash loses at most this much. */
+export const STORE_MAX_WAIT_MS = 2000;
 export const REFOLD_DELAY_MS = 500;
 export const MIN_FONT_SIZE = 11;
 export const MAX_FONT_SIZE = 32;
@@ -89,6 +91,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const fontSizeRef = useRef(14);
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
+  const maxWaitTimer = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
@@ -129,6 +132,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       if (!dirty.current || !noteRef.current) return;
       dirty.current = false;
       clearTimeout(saveTimer.current);
+      clearTimeout(maxWaitTimer.current);
+      maxWaitTimer.current = undefined;
       try {
         takeNote(await api.saveContent(id, textRef.current));
       } catch (err) {
@@ -141,6 +146,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       dirty.current = true;
       clearTimeout(saveTimer.current);
       saveTimer.current = setTimeout(store, STORE_DELAY_MS);
+      maxWaitTimer.current ??= setTimeout(store, STORE_MAX_WAIT_MS);
     };
 
     const reread = async (typingGuard: boolean) => {
@@ -303,6 +309,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       window.removeEventListener("pagehide", storeOnUnload);
       unlisteners.forEach((unlisten) => unlisten());
       clearTimeout(refoldTimer.current);
+      clearTimeout(maxWaitTimer.current);
       void actions.store();
     };
   }, [actions]);

@@ -194,4 +194,19 @@ export const tests = [
       }
     },
   },
+  {
+    name: "steady typing without a 600 ms pause is still stored every 2 s",
+    async run(h) {
+      const page = await openEditor(h);
+      await page.click(".note-editor");
+      const firstKeyAt = await page.evaluate(() => performance.now());
+      await page.keyboard.type("abcdefghijklmnopqrstuvwxyz", { delay: 180 });
+      const storesAt = (await calls(page, "save_note_content_cmd")).map((c) => c.at - firstKeyAt);
+      assert.ok(storesAt.length >= 2, `stored at ${storesAt.map(Math.round)} ms`);
+      assert.ok(storesAt[0] >= 1950 && storesAt[0] < 2400, `first store ${Math.round(storesAt[0])} ms after the first key`);
+      assert.ok(storesAt[1] - storesAt[0] < 2400, `second store ${Math.round(storesAt[1] - storesAt[0])} ms after the first`);
+      const [first] = await stores(page);
+      assert.ok("abcdefghijklmnopqrstuvwxyz".startsWith(first) && first.length >= 8, `first store ${first}`);
+    },
+  },
 ];
