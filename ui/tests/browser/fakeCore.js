@@ -21,6 +21,13 @@
     lastKeyAt: null,
   };
   window.__fake = fake;
+  // The web view's own dialogs speak the system's language: any use fails the test.
+  for (const name of ["alert", "confirm", "prompt"]) {
+    window[name] = () => {
+      console.error(`native ${name} dialog used`);
+      return null;
+    };
+  }
   fake.tones = [];
 
   // Records the tones a chime schedules instead of sounding them.
