@@ -8,6 +8,8 @@ import type { ShowToast } from "../toast";
 import type { Group, MetaPatch, Note } from "../types";
 
 export const STORE_DELAY_MS = 600;
+/** Steady typing without a pause is still stored this often, so a crash loses at most this much. */
+export const STORE_MAX_WAIT_MS = 2000;
 export const REFOLD_DELAY_MS = 500;
 export const MIN_FONT_SIZE = 11;
 export const MAX_FONT_SIZE = 32;
@@ -61,6 +63,21 @@ function typingInView(): boolean {
   return document.hasFocus() && (document.activeElement?.matches(EDITING_FIELD) ?? false);
 }
 
+/**
+ * Puts the text cursor at the end of the note's first editing field, once
+ * the view has drawn it, so that typing right after the window appears goes
+ * into the note. A hidden page may never draw a frame, so a timer waits.
+ */
+async function focusEditorWhenDrawn(note: Note): Promise<void> {
+  if (note.readonly || note.locked || note.collapsed) return;
+  await new Promise((resolve) => setTimeout(resolve));
+  const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(EDITING_FIELD);
+  if (!field) return;
+  field.focus();
+  const end = field.value.length;
+  field.setSelectionRange(end, end);
+}
+
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
   const [note, setNote] = useState<Note | null>(null);
   const [groups, setGroups] = useState<Group[]>([]);
@@ -74,6 +91,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const fontSizeRef = useRef(14);
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
+  const maxWaitTimer = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
@@ -114,6 +132,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       if (!dirty.current || !noteRef.current) return;
       dirty.current = false;
       clearTimeout(saveTimer.current);
+      clearTimeout(maxWaitTimer.current);
+      maxWaitTimer.current = undefined;
       try {
         takeNote(await api.saveContent(id, textRef.current));
       } catch (err) {
@@ -126,6 +146,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       dirty.current = true;
       clearTimeout(saveTimer.current);
       saveTimer.current = setTimeout(store, STORE_DELAY_MS);
+      maxWaitTimer.current ??= setTimeout(store, STORE_MAX_WAIT_MS);
     };
 
     const reread = async (typingGuard: boolean) => {
@@ -264,6 +285,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         const keepError = (err: unknown) => setLoadError(errorText(err));
         setGroups(await api.listGroups().catch((err) => (keepError(err), [])));
         rebuildItems();
+        if (noteRef.current) await focusEditorWhenDrawn(noteRef.current);
         await api.noteReady(id).catch(keepError);
         if (!isAlive()) return [];
         return [
@@ -287,6 +309,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       window.removeEventListener("pagehide", storeOnUnload);
       unlisteners.forEach((unlisten) => unlisten());
       clearTimeout(refoldTimer.current);
+      clearTimeout(maxWaitTimer.current);
       void actions.store();
     };
   }, [actions]);

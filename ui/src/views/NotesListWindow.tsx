@@ -5,6 +5,7 @@ import { win } from "../bridge/window";
 import { formatDate } from "../format";
 import { findScheme } from "../palette";
 import { Toast, useToast } from "../toast";
+import { useCloseOnEscape } from "./closeOnEscape";
 import type { Group, Note } from "../types";
 import { SETTINGS_TOAST_MS } from "./SettingsWindow";
 import { findMatch, matchSnippet, rowTitle } from "./list/match";
@@ -117,6 +118,7 @@ function VirtualRows({ notes, row }: { notes: Note[]; row: (note: Note, top: num
 
 export function NotesListWindow() {
   const [state, store, toast] = useListStore();
+  useCloseOnEscape();
   const groups = useMemo(() => new Map(state.groups.map((g) => [g.id, g])), [state.groups]);
   const live = state.tab === "live";
   const notes = live ? visibleNotes(state) : state.deleted;

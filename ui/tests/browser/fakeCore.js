@@ -21,6 +21,13 @@
     lastKeyAt: null,
   };
   window.__fake = fake;
+  // The web view's own dialogs speak the system's language: any use fails the test.
+  for (const name of ["alert", "confirm", "prompt"]) {
+    window[name] = () => {
+      console.error(`native ${name} dialog used`);
+      return null;
+    };
+  }
   fake.tones = [];
 
   // Records the tones a chime schedules instead of sounding them.
@@ -86,7 +93,11 @@
       return note;
     },
     list_groups_cmd: () => fake.groups,
-    note_ready_cmd: () => null,
+    note_ready_cmd: () => {
+      // Where the keyboard goes the moment the shell shows and focuses the window.
+      fake.focusAtReady = document.activeElement ? document.activeElement.className : null;
+      return null;
+    },
     save_note_content_cmd: ({ id, content }) => {
       const note = writable(id);
       note.content = content;

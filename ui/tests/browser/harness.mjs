@@ -92,3 +92,22 @@ export const dispatch = (page, name, payload) =>
   page.evaluate(([n, p]) => window.__quillpad.dispatch(n, JSON.stringify(p)), [name, payload]);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * Plays the desktop's text scale (GDK_DPI_SCALE), which the web view applies
+ * as a text-only zoom: every font grows, lengths in px stay. Chromium has no
+ * such zoom, so each font size of the style sheets is scaled instead.
+ */
+export const scaleText = (page, factor) => page.evaluate((f) => {
+  for (const sheet of document.styleSheets) {
+    const scale = (rules) => {
+      for (const rule of rules) {
+        if (rule.cssRules) scale(rule.cssRules);
+        const size = rule.style?.fontSize;
+        if (size?.endsWith("px")) rule.style.fontSize = `${parseFloat(size) * f}px`;
+      }
+    };
+    scale(sheet.cssRules);
+  }
+  document.documentElement.style.fontSize = `${16 * f}px`;
+}, factor);

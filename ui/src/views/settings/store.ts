@@ -62,7 +62,7 @@ export interface SettingsStore {
   saveTemplates(): Promise<void>;
   pullTemplates(): Promise<void>;
   addGroup(): Promise<void>;
-  /** `answer` is what the rename prompt returned, null when it was cancelled. */
+  /** `answer` is the name typed into the rename dialog, null when it was cancelled. */
   renameGroup(group: Group, answer: string | null): Promise<void>;
   deleteGroup(group: Group): Promise<unknown>;
   toast: ShowToast;
