@@ -68,6 +68,7 @@ void AppContext::content_saved(const std::string& id) { changed(id); }
 
 void AppContext::meta_patched(const notes::Note& note) {
     windows::set_on_top_if_open(windows, note.id, note.pinned);
+    windows::set_opacity_if_open(windows, note);
     changed(note.id);
 }
 
@@ -131,6 +132,8 @@ void AppContext::note_replaced(const notes::Note& before, const notes::Note& aft
     } else {
         if (before.deleted) note_arrived(after);
         if (before.pinned != after.pinned) windows::set_on_top_if_open(windows, after.id, after.pinned);
+        if (windows::window_opacity(before) != windows::window_opacity(after))
+            windows::set_opacity_if_open(windows, after);
     }
     if (before.remind_at != after.remind_at || before.remind_fired != after.remind_fired ||
         before.deleted != after.deleted)

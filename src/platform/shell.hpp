@@ -44,6 +44,9 @@ struct WindowOptions {
     bool skip_taskbar = false;
     bool always_on_top = false;
     bool centered = false;
+    // Of the whole window, page included: a transparent page's own alpha is
+    // not reliable once parts of it are repainted (see set_opacity).
+    double opacity = 1;
 };
 
 struct PhysicalPosition {
@@ -131,6 +134,11 @@ public:
     virtual void set_resizable(const std::string& label, bool resizable) = 0;
     virtual void set_size(const std::string& label, double width, double height) = 0;  // logical
     virtual void set_position(const std::string& label, double x, double y) = 0;        // logical
+    // How see-through the whole window is, 0..1; needs a compositor. Pages
+    // paint opaque and leave translucency to this: WebKitGTK without
+    // acceleration paints each update of a transparent page over the
+    // previous pixels, so a translucent page grows opaque where it changes.
+    virtual void set_opacity(const std::string& label, double opacity) = 0;
     virtual void destroy(const std::string& label) = 0;
 
     // Window queries; failures throw ShellError.

@@ -117,6 +117,11 @@ void GtkShell::set_resizable(const std::string& label, bool resizable) {
     state_->main_thread.call([&] { set_window_resizable(state_->window(label), resizable); });
 }
 
+void GtkShell::set_opacity(const std::string& label, double opacity) {
+    state_->main_thread.call(
+        [&] { gtk_widget_set_opacity(GTK_WIDGET(state_->window(label).window), opacity); });
+}
+
 void GtkShell::set_size(const std::string& label, double width, double height) {
     state_->main_thread.call(
         [&] { set_window_size(state_->window(label), logical(width), logical(height)); });

@@ -36,6 +36,7 @@ public:
     void set_always_on_top(const std::string& label, bool on_top) override;
     void set_resizable(const std::string& label, bool resizable) override;
     void set_size(const std::string& label, double width, double height) override;
+    void set_opacity(const std::string& label, double opacity) override;
     void set_position(const std::string& label, double x, double y) override;
     void destroy(const std::string& label) override;
 

@@ -104,7 +104,6 @@ void run_window_operation(ShellWindow& w, const std::string& op, const nlohmann:
     else if (op == "setFocus") focus_window(w);
     else if (op == "setAlwaysOnTop") gtk_window_set_keep_above(w.window, value.is_boolean() && value.get<bool>());
     else if (op == "startDrag") begin_drag(w);
-    else if (op == "refreshSurface") refresh_surface(w);
     else if (op == "openUrl" && value.is_string()) open_web_address(value.get<std::string>());
     else return reply.reject("未知的窗口操作: " + op);
     reply.resolve_undefined();

@@ -48,12 +48,16 @@ void apply_options(ShellWindow& w, const WindowOptions& o) {
     gtk_window_set_skip_pager_hint(w.window, o.skip_taskbar);
     gtk_window_set_keep_above(w.window, o.always_on_top);
     if (o.transparent) make_transparent(w);
+    gtk_widget_set_opacity(GTK_WIDGET(w.window), o.opacity);
 
     w.min_width = logical(o.min_width);
     w.min_height = logical(o.min_height);
     w.resizable = o.resizable;
     w.width = logical(o.width);
     w.height = logical(o.height);
+    // A window made below its minimum (a docked strip) is kept in place like
+    // one shrunk to a strip.
+    w.min_size_dropped = w.width < w.min_width || w.height < w.min_height;
     apply_size_hints(w);
     gtk_window_set_default_size(w.window, w.width, w.height);
 

@@ -1,6 +1,5 @@
 import { useState, useRef } from "preact/hooks";
 import { schemeVariables } from "../palette";
-import { useSurfaceRefresh } from "../surface";
 import { Toast, useToast } from "../toast";
 import type { Group, Note } from "../types";
 import { Checklist } from "./Checklist";
@@ -65,7 +64,6 @@ export function NoteWindow({ id }: { id: string }) {
   const [deleteArmed, setDeleteArmed] = useState(false);
   const cardWasShown = useRef(false);
   const { note } = state;
-  useSurfaceRefresh(note, openPanel, toast);
 
   if (!note) {
     if (!state.loadError) return null;
@@ -74,7 +72,7 @@ export function NoteWindow({ id }: { id: string }) {
   return (
     <div
       class="note-view"
-      style={schemeVariables(note.color, note.opacity)}
+      style={schemeVariables(note.color)}
       onMouseLeave={(event) => actions.pointerLeftView(event.buttons)}
       onMouseEnter={() => actions.pointerEnteredView()}
     >

@@ -83,25 +83,16 @@ export const tests = [
     },
   },
   {
-    name: "a translucent note asks for a fresh surface once a closed panel or typing settles; an opaque one never",
+    name: "a translucent note paints its card opaque: the shell makes the whole window see-through",
     async run(h) {
-      const refreshes = async (page) => (await windowOps(page)).filter((op) => op === "refreshSurface").length;
-      for (const [opacity, expected] of [[0.6, 1], [1, 0]]) {
-        const page = await openNote(h, { opacity });
-        await sleep(300);
-        const before = await refreshes(page);
-        await page.click('button[title="颜色/透明度"]');
-        await page.hover(".panel .colour-dot");
-        await page.mouse.move(5, 280);
-        await sleep(50);
-        assert.equal(await refreshes(page), before, `opacity ${opacity}: not while it settles`);
-        await sleep(300);
-        assert.equal(await refreshes(page) - before, expected, `opacity ${opacity}: after the panel closed`);
-        await page.click(".note-editor");
-        await page.keyboard.type("abc", { delay: 30 });
-        await sleep(400);
-        assert.equal(await refreshes(page) - before, 2 * expected, `opacity ${opacity}: after typing`);
-      }
+      const page = await openNote(h, { opacity: 0.6 });
+      const cardBackground = () => page.$eval(".note-card", (e) => getComputedStyle(e).backgroundColor);
+      assert.equal(await cardBackground(), "rgb(255, 247, 194)");
+      await page.click('button[title="颜色/透明度"]');
+      await page.click(".preset >> text=85%");
+      await page.mouse.move(5, 280);
+      await sleep(100);
+      assert.equal(await cardBackground(), "rgb(255, 247, 194)", "after an opacity change too");
     },
   },
   {
@@ -114,8 +105,8 @@ export const tests = [
       await sleep(50);
       const patches = (await calls(page, "patch_note_meta_cmd")).map((c) => c.args.patch);
       assert.deepEqual(patches, [{ color: "blue" }, { opacity: 0.85 }]);
-      const background = await page.$eval(".note-view", (e) => e.style.getPropertyValue("--nb"));
-      assert.equal(background, "rgba(205,229,255,0.85)");
+      const background = await page.$eval(".note-card", (e) => getComputedStyle(e).backgroundColor);
+      assert.equal(background, "rgb(205, 229, 255)", "blue, and opaque: the window carries the opacity");
       assert.equal(await panelTitle(page), "颜色", "the panel stays open");
     },
   },
