@@ -21,6 +21,7 @@
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
 #include "vault/master_key.hpp"
+#include "vault/note_keys.hpp"
 #include "log_capture.hpp"
 #include "test_app.hpp"
 
@@ -634,6 +635,51 @@ TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     EXPECT_TRUE(b.conflict_copies_of(id).empty());
     relock(a, "新的密码");
     EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+}
+
+// 乙, with another master password, encrypts a note both share. 甲 cannot
+// open the new version: it keeps the text it reads and holds 乙's version as
+// an encrypted conflict copy, which opens where 乙's keys are.
+TEST_F(EncryptedSync, AVersionThatDoesNotOpenHereNeverReplacesReadableText) {
+    set_password(a, "甲的密码");
+    set_password(b, "乙的密码");
+    const auto id = a.create("两边都能读").id;
+    a.cycle();
+    b.cycle();
+    b.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.cycle();
+    a.cycle();
+    EXPECT_FALSE(page(a, id)["locked"]);
+    EXPECT_EQ(page(a, id)["content"], "两边都能读");
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(page(a, copies[0].id)["locked"]);
+    a.cycle();  // the record counts as taken: no second copy
+    EXPECT_EQ(a.conflict_copies_of(id).size(), 1u);
+    const vault::NoteKeys keys_of_b = **b.app.ctx().state->vault_key.lock();
+    a.app.ctx().state->vault_key.lock()->emplace(keys_of_b);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "两边都能读");
+    EXPECT_EQ(page(b, id)["content"], "两边都能读");
+}
+
+// A conflict copy of an encrypted local text opens here like the original.
+TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, id)["content"], "乙的字");
+    a.app.ok("save_note_content_cmd", {{"id", copies[0].id}, {"content", "甲改了副本"}});
+    relock(a, "共同的密码");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
 }
 
 // Another salt in the folder replaces this computer's own at the next

@@ -157,19 +157,53 @@ Note note_from(const SyncRecord& r) {
     return n;
 }
 
-void make_conflict_copy(Database& db, const Note& local, const std::string& remote_device,
-                        int64_t now) {
-    Note copy = local;
+// A copy of `original` beside it, with its blob as it was (still bound to
+// the original's id); kept on this computer only.
+void make_conflict_copy(Database& db, const Note& original,
+                        const std::optional<std::vector<uint8_t>>& blob,
+                        const std::string& remote_device, int64_t now) {
+    Note copy = original;
     copy.id = notes::new_note_id();
-    copy.source = "conflict:" + remote_device + ":" + local.id;
+    copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
     copy.pinned = copy.collapsed = false;
     copy.edge.reset();
     copy.locked = false;
-    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
     notes::insert_note(db, copy);
-    if (blob) store_cipher(db, copy.id, blob);
+    if (blob) vault::store_copied_cipher(db, copy.id, original.id, *blob);
     notes::kv_set(db, kPushedKey + copy.id, std::to_string(copy.updated_at));
+}
+
+void copy_local(Database& db, const Note& local, const std::string& remote_device, int64_t now) {
+    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
+    make_conflict_copy(db, local, blob, remote_device, now);
+}
+
+bool readable_here(Database& db, notes::ContentCipher& cipher, const Note& local) {
+    if (!local.encrypted) return true;
+    const auto blob = vault::read_cipher(db, local.id);
+    return blob && cipher.opens(db, local.id, *blob) == true;
+}
+
+// Known not to open (the vault is unlocked and it fails): sealed under
+// another computer's password.
+bool closed_here(Database& db, notes::ContentCipher& cipher, const SyncRecord& r) {
+    const auto blob = r.note.encrypted ? decoded_cipher(r) : std::nullopt;
+    return blob && cipher.opens(db, r.note.id, *blob) == false;
+}
+
+// The newer version does not open here but the local one reads: each side
+// keeps what it can read. The local text stays, stamped as the record so the
+// record counts as taken; the remote version stays as an encrypted conflict
+// copy, as it came.
+void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
+                         Applied& out) {
+    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    Note kept = local;
+    kept.updated_at = r.note.updated_at;
+    notes::save_note(db, kept);
+    set_markers(db, kept.id, kept.updated_at, true);
+    out = {Applied::Replaced, local, kept, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -198,7 +232,7 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsy
             store_remote_cipher = false;
         }
     } else if (unsynced) {
-        make_conflict_copy(db, local, r.note.device, now);
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     notes::save_note(db, n);
@@ -211,7 +245,7 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsy
 void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
                     bool same_hash, int64_t now, Applied& out) {
     if (unsynced && !same_hash) {
-        make_conflict_copy(db, local, r.note.device, now);
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     Note n = local;
@@ -222,7 +256,7 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool u
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
+Applied apply_record(Database& db, notes::ContentCipher& cipher, const SyncRecord& r, int64_t now) {
     Applied out;
     const auto local = notes::get_note(db, r.note.id);
     if (!local) {
@@ -239,6 +273,8 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
     const bool unsynced = read_marker(db, kSeenKey, local->id) < local->updated_at;
     if (r.note.deleted) apply_deletion(db, r, *local, unsynced, same_hash, now, out);
+    else if (!same_hash && closed_here(db, cipher, r) && readable_here(db, cipher, *local))
+        keep_readable_local(db, r, *local, now, out);
     else apply_newer(db, r, *local, unsynced, same_hash, now, out);
     return out;
 }
@@ -324,7 +360,7 @@ PullResult pull(SyncContext& ctx) {
         if (r.device_id == me || known_not_newer(stamps, r)) continue;
         const Applied done =
             with_db(ctx.db, [&](Database& db) {
-                return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
+                return in_transaction(db, [&](Database& d) { return apply_record(d, ctx.cipher, r, ctx.now()); });
             });
         if (done.kind == Applied::Nothing) continue;
         ++result.applied;
@@ -338,9 +374,18 @@ PullResult pull(SyncContext& ctx) {
 }
 
 void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
+    std::lock_guard turn(ctx.cycle);
+    const auto root = configured_folder(ctx);
+    if (!root) return;
+    const std::string me = device_id(ctx.db);
+    ctx.reader.read_all(*root);
     with_db(ctx.db, [&](Database& db) {
         notes::Transaction transaction(db);
         for (const auto& id : ids) {
+            // Another computer's record wins anyway; a note never pushed
+            // (a conflict copy) stays on this computer.
+            const SyncRecord* there = ctx.reader.last_read(id);
+            if (!there || there->device_id != me) continue;
             auto forget = db.prepare(kForgetPushed);
             forget->bind(1, std::string_view(kPushedKey + id));
             forget->run();
