@@ -2,8 +2,15 @@
 // push and pull between computers, and a randomized run of three computers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <atomic>
 #include <fstream>
@@ -825,3 +832,64 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
 }
 
 }  // namespace
+
+// A sync folder chosen through a symbolic link shares its key salt like any
+// other; links inside it are still refused.
+TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
+    const fs::path link = make_temp_dir("sync-link") / "shared";
+    fs::create_directory_symlink(folder, link);
+    a.app.ctx().state->config.lock()->sync.dir = link.string();
+    set_password(a, "共同的密码");
+    ASSERT_TRUE(fs::exists(folder / "keysalt.json"));
+    const auto salt = notes::kv_get(**a.app.ctx().state->db.lock(), "vault_session_salt");
+    EXPECT_EQ(sync::agree_key_salt(b.sync(), "别的"), salt);
+    const auto id = encrypted(a, "经由链接");
+    a.cycle();
+    EXPECT_TRUE(fs::exists(folder / "notes" / (id + ".json")));
+    fs::remove_all(link.parent_path());
+}
+
+namespace {
+
+// In a forked child: the calls that make hard links fail with EPERM, as on
+// file systems without them, and renameat2 with `rename_errno` when not 0.
+void refuse_links(int rename_errno) {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    if (rename_errno != 0) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(rename_errno)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(3);
+}
+
+}  // namespace
+
+// Where hard links cannot be made the salt file is still created, once.
+TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
+    for (const int rename_errno : {0, EINVAL}) {
+        fs::remove(root / "keysalt.json");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            refuse_links(rename_errno);
+            const bool first = sync::agree_key_salt(root, "第一") == std::optional<std::string>("第一");
+            const bool second = sync::agree_key_salt(root, "第二") == std::optional<std::string>("第一");
+            _exit(first && second ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "renameat2 errno " << rename_errno;
+        EXPECT_EQ(read(root / "keysalt.json"), R"({"salt":"第一"})") << "renameat2 errno " << rename_errno;
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
+    }
+}

@@ -322,7 +322,11 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx) {
     const auto sync = ctx.config.lock()->sync;
     const std::string root(text::trim(sync.dir));
     if (!sync.enabled || root.empty()) return std::nullopt;
-    return root;
+    // The user chose this folder, also when it is reached through a link:
+    // it is resolved here, once, and nothing inside it is followed.
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(root, ec);
+    return ec ? std::filesystem::path(root) : resolved;
 }
 
 std::string device_id(notes::NoteDb& db) {

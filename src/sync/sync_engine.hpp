@@ -60,7 +60,8 @@ struct PullResult {
 // This installation's 48-hex-digit id, created on first use.
 std::string device_id(notes::NoteDb& db);
 
-// The folder to sync with; nothing while sync is off or has no folder.
+// The folder to sync with, symbolic links in its path resolved; nothing
+// while sync is off or has no folder.
 std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 
 // Each throws commands::AppError (Sync "同步未配置" when sync is off or has
