@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <fstream>
 #include <thread>
 
 #include "logging/logging.hpp"
@@ -662,4 +663,23 @@ TEST_F(Vault, UnlockKeysTheFingerprintsOfOlderNotesAndKeepsTheirStamps) {
     EXPECT_EQ(query("SELECT content_hash || '|' || updated_at FROM notes WHERE id='" + id + "'"),
               vault::keyed_fingerprint(session_keys(), "1234", false) + "|77");
     EXPECT_EQ(query("SELECT id FROM notes WHERE content_hash='" + plain + "'"), "");
+}
+
+// Text typed before the note was encrypted is gone from quillpad.db and its
+// write-ahead log once it is encrypted, not only at the next start.
+TEST_F(Vault, EncryptedTextLeavesNoPlainCopyInTheDatabaseFiles) {
+    EXPECT_EQ(query("PRAGMA secure_delete"), "1");
+    set_password(kNull, "secret");
+    const std::string marker = "MARKER-d41d8cd98f00b204";
+    const auto id = note_with(marker + " first draft");
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " second draft"}});
+    app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " typed while encrypted"}});
+    app.ok("vault_lock_cmd");
+    for (const auto& entry : std::filesystem::directory_iterator(app.dir)) {
+        if (!entry.path().filename().string().starts_with("quillpad.db")) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("MARKER-d41d8"), std::string::npos) << entry.path();
+    }
 }

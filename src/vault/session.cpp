@@ -155,6 +155,7 @@ void store_new_password(VaultContext& vault, const NewPassword& fresh,
         // once the new one is stored.
         *vault.key.lock() = fresh.keys;
     });
+    if (!rekeyed.carried.empty()) forget_removed_text(vault);
     if (previous && !rekeyed.left.empty())
         logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
                                        rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
