@@ -683,3 +683,17 @@ TEST_F(Vault, EncryptedTextLeavesNoPlainCopyInTheDatabaseFiles) {
         EXPECT_EQ(bytes.find("MARKER-d41d8"), std::string::npos) << entry.path();
     }
 }
+
+// Keying old fingerprints is housekeeping: when it cannot be stored the
+// unlock still succeeds and the note opens.
+TEST_F(Vault, AnUnlockWhoseFingerprintUpdateFailsStillOpensTheVault) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("still opens");
+    app.exec("UPDATE notes SET content_hash='plain' WHERE id='" + id + "'");
+    app.exec("CREATE TRIGGER refuse_hash BEFORE UPDATE OF content_hash ON notes "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(page(id)["content"], "still opens");
+    EXPECT_EQ(query("SELECT content_hash FROM notes WHERE id='" + id + "'"), "plain");
+}
