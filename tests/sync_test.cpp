@@ -2,8 +2,15 @@
 // push and pull between computers, and a randomized run of three computers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <atomic>
 #include <fstream>
@@ -21,6 +28,7 @@
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
 #include "vault/master_key.hpp"
+#include "vault/note_keys.hpp"
 #include "log_capture.hpp"
 #include "test_app.hpp"
 
@@ -814,6 +822,51 @@ TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     EXPECT_EQ(page(a, id)["content"], "乙的第二版");
 }
 
+// 乙, with another master password, encrypts a note both share. 甲 cannot
+// open the new version: it keeps the text it reads and holds 乙's version as
+// an encrypted conflict copy, which opens where 乙's keys are.
+TEST_F(EncryptedSync, AVersionThatDoesNotOpenHereNeverReplacesReadableText) {
+    set_password(a, "甲的密码");
+    set_password(b, "乙的密码");
+    const auto id = a.create("两边都能读").id;
+    a.cycle();
+    b.cycle();
+    b.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.cycle();
+    a.cycle();
+    EXPECT_FALSE(page(a, id)["locked"]);
+    EXPECT_EQ(page(a, id)["content"], "两边都能读");
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(page(a, copies[0].id)["locked"]);
+    a.cycle();  // the record counts as taken: no second copy
+    EXPECT_EQ(a.conflict_copies_of(id).size(), 1u);
+    const vault::NoteKeys keys_of_b = **b.app.ctx().state->vault_key.lock();
+    a.app.ctx().state->vault_key.lock()->emplace(keys_of_b);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "两边都能读");
+    EXPECT_EQ(page(b, id)["content"], "两边都能读");
+}
+
+// A conflict copy of an encrypted local text opens here like the original.
+TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, id)["content"], "乙的字");
+    a.app.ok("save_note_content_cmd", {{"id", copies[0].id}, {"content", "甲改了副本"}});
+    relock(a, "共同的密码");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
+}
+
 // Another salt in the folder replaces this computer's own at the next
 // unlock, and the log says so.
 TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
@@ -959,3 +1012,64 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
 }
 
 }  // namespace
+
+// A sync folder chosen through a symbolic link shares its key salt like any
+// other; links inside it are still refused.
+TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
+    const fs::path link = make_temp_dir("sync-link") / "shared";
+    fs::create_directory_symlink(folder, link);
+    a.app.ctx().state->config.lock()->sync.dir = link.string();
+    set_password(a, "共同的密码");
+    ASSERT_TRUE(fs::exists(folder / "keysalt.json"));
+    const auto salt = notes::kv_get(**a.app.ctx().state->db.lock(), "vault_session_salt");
+    EXPECT_EQ(sync::agree_key_salt(b.sync(), "别的"), salt);
+    const auto id = encrypted(a, "经由链接");
+    a.cycle();
+    EXPECT_TRUE(fs::exists(folder / "notes" / (id + ".json")));
+    fs::remove_all(link.parent_path());
+}
+
+namespace {
+
+// In a forked child: the calls that make hard links fail with EPERM, as on
+// file systems without them, and renameat2 with `rename_errno` when not 0.
+void refuse_links(int rename_errno) {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    if (rename_errno != 0) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(rename_errno)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(3);
+}
+
+}  // namespace
+
+// Where hard links cannot be made the salt file is still created, once.
+TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
+    for (const int rename_errno : {0, EINVAL}) {
+        fs::remove(root / "keysalt.json");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            refuse_links(rename_errno);
+            const bool first = sync::agree_key_salt(root, "第一") == std::optional<std::string>("第一");
+            const bool second = sync::agree_key_salt(root, "第二") == std::optional<std::string>("第一");
+            _exit(first && second ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "renameat2 errno " << rename_errno;
+        EXPECT_EQ(read(root / "keysalt.json"), R"({"salt":"第一"})") << "renameat2 errno " << rename_errno;
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
+    }
+}

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <fstream>
 #include <thread>
 
 #include "logging/logging.hpp"
@@ -662,4 +663,37 @@ TEST_F(Vault, UnlockKeysTheFingerprintsOfOlderNotesAndKeepsTheirStamps) {
     EXPECT_EQ(query("SELECT content_hash || '|' || updated_at FROM notes WHERE id='" + id + "'"),
               vault::keyed_fingerprint(session_keys(), "1234", false) + "|77");
     EXPECT_EQ(query("SELECT id FROM notes WHERE content_hash='" + plain + "'"), "");
+}
+
+// Text typed before the note was encrypted is gone from quillpad.db and its
+// write-ahead log once it is encrypted, not only at the next start.
+TEST_F(Vault, EncryptedTextLeavesNoPlainCopyInTheDatabaseFiles) {
+    EXPECT_EQ(query("PRAGMA secure_delete"), "1");
+    set_password(kNull, "secret");
+    const std::string marker = "MARKER-d41d8cd98f00b204";
+    const auto id = note_with(marker + " first draft");
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " second draft"}});
+    app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " typed while encrypted"}});
+    app.ok("vault_lock_cmd");
+    for (const auto& entry : std::filesystem::directory_iterator(app.dir)) {
+        if (!entry.path().filename().string().starts_with("quillpad.db")) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("MARKER-d41d8"), std::string::npos) << entry.path();
+    }
+}
+
+// Keying old fingerprints is housekeeping: when it cannot be stored the
+// unlock still succeeds and the note opens.
+TEST_F(Vault, AnUnlockWhoseFingerprintUpdateFailsStillOpensTheVault) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("still opens");
+    app.exec("UPDATE notes SET content_hash='plain' WHERE id='" + id + "'");
+    app.exec("CREATE TRIGGER refuse_hash BEFORE UPDATE OF content_hash ON notes "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(page(id)["content"], "still opens");
+    EXPECT_EQ(query("SELECT content_hash FROM notes WHERE id='" + id + "'"), "plain");
 }

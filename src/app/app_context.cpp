@@ -36,7 +36,7 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)},
       vault(notes, state->vault_key, *this),
-      sync(state->db, state->config, *this, [this] { return device_name(); },
+      sync(state->db, encrypted_notes, state->config, *this, [this] { return device_name(); },
            [this] { return notes.now(); }),
       templates{state->config, windows, [this](const std::string& id) { publish("note://changed", id); }} {}
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/locked.hpp"
 #include "notes/database.hpp"
@@ -53,6 +55,10 @@ public:
     // text as it is now (its `todo` counts); throws commands::AppError when
     // the text cannot be had.
     virtual std::string fingerprint(Database& db, const Note& note) = 0;
+    // With the db lock held: whether `blob` opens here as the text of note
+    // `id`; nothing while that cannot be told (the vault is locked).
+    virtual std::optional<bool> opens(Database& db, const std::string& id,
+                                      const std::vector<uint8_t>& blob) = 0;
 };
 
 struct NoteContext {

@@ -21,6 +21,9 @@ std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     // A REPLACE that removes a row runs the delete trigger, so the search
     // index forgets the text of the row it replaced.
     db->exec("PRAGMA recursive_triggers=ON;");
+    // Deleted and overwritten text is zeroed in the file, not only unlinked:
+    // the text of a note that is encrypted later must not stay readable.
+    db->exec("PRAGMA secure_delete=ON;");
     ensure_search_index(*db);
     return db;
 }

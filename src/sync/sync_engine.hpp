@@ -35,11 +35,13 @@ public:
 };
 
 struct SyncContext {
-    SyncContext(notes::NoteDb& d, config::SharedConfig& c, SyncEvents& e,
+    SyncContext(notes::NoteDb& d, notes::ContentCipher& k, config::SharedConfig& c, SyncEvents& e,
                 std::function<std::string()> name, std::function<int64_t()> clock)
-        : db(d), config(c), events(e), device_name(std::move(name)), now(std::move(clock)) {}
+        : db(d), cipher(k), config(c), events(e), device_name(std::move(name)), now(std::move(clock)) {}
 
     notes::NoteDb& db;
+    // Tells whether an encrypted version opens on this computer.
+    notes::ContentCipher& cipher;
     config::SharedConfig& config;
     SyncEvents& events;
     std::function<std::string()> device_name;
@@ -58,7 +60,8 @@ struct PullResult {
 // This installation's 48-hex-digit id, created on first use.
 std::string device_id(notes::NoteDb& db);
 
-// The folder to sync with; nothing while sync is off or has no folder.
+// The folder to sync with, symbolic links in its path resolved; nothing
+// while sync is off or has no folder.
 std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 
 // Each throws commands::AppError (Sync "同步未配置" when sync is off or has
@@ -66,8 +69,9 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 int push(SyncContext& ctx);
 PullResult pull(SyncContext& ctx);
 
-// The next push writes these notes again, also when their stamp did not
-// change (a record of another computer at least as new still wins).
+// The next push writes these notes again where the folder holds this
+// computer's record of them, also when their stamp did not change. Waits for
+// a running cycle; nothing while sync is off.
 void push_again(SyncContext& ctx, const std::vector<std::string>& ids);
 
 // The worker's cycle: push, then pull, failures dropped.

@@ -4,7 +4,9 @@
 
 #include "commands/app_error.hpp"
 #include "notes/db_access.hpp"
+#include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
+#include "notes/search_index.hpp"
 #include "vault/cipher_column.hpp"
 #include "vault/vault.hpp"
 
@@ -108,6 +110,11 @@ Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous
 
 // The key is taken again under the db lock, so a password change cannot
 // come between taking it and storing what it sealed.
+void forget_removed_text(VaultContext& vault) {
+    logging::best_effort("vault", "clear removed text from the database files",
+                         [&] { notes::with_db(vault.notes, notes::forget_removed_text); });
+}
+
 void encrypt_note(VaultContext& vault, const std::string& id) {
     change_encryption(vault, id, [&](notes::Database& db, notes::Note& note) {
         if (note.encrypted) return false;
@@ -118,6 +125,7 @@ void encrypt_note(VaultContext& vault, const std::string& id) {
         note.content.clear();
         return true;
     });
+    forget_removed_text(vault);
 }
 
 void decrypt_note(VaultContext& vault, const std::string& id) {

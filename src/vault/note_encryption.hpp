@@ -28,4 +28,9 @@ struct Rekeyed {
 Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous,
                     const NoteKeys& next, std::optional<int64_t> restamp);
 
+struct VaultContext;
+// After text was sealed: what the database files still hold of the text or
+// the blobs it replaced is cleared. Takes the db lock; failures are logged.
+void forget_removed_text(VaultContext& vault);
+
 }  // namespace quillpad::vault

@@ -61,6 +61,13 @@ void EncryptedNotes::seal_content(notes::Database& db, notes::Note& note) {
     note.content.clear();
 }
 
+std::optional<bool> EncryptedNotes::opens(notes::Database& db, const std::string& id,
+                                          const std::vector<uint8_t>& blob) {
+    const std::optional<NoteKeys> keys = *key_.lock();
+    if (!keys) return std::nullopt;
+    return try_open_blob(*keys, blob, binding_id(db, id)).has_value();
+}
+
 std::string EncryptedNotes::fingerprint(notes::Database& db, const notes::Note& note) {
     const NoteKeys keys = session_key(key_);
     const auto text = openable_text(db, keys, note.id);

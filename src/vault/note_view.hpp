@@ -36,6 +36,10 @@ public:
     // without a blob.
     std::string fingerprint(notes::Database& db, const notes::Note& note) override;
 
+    // With the db lock held; takes the vault lock.
+    std::optional<bool> opens(notes::Database& db, const std::string& id,
+                              const std::vector<uint8_t>& blob) override;
+
 private:
     notes::NoteDb& db_;
     KeySlot& key_;

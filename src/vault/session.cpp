@@ -155,6 +155,7 @@ void store_new_password(VaultContext& vault, const NewPassword& fresh,
         // once the new one is stored.
         *vault.key.lock() = fresh.keys;
     });
+    if (!rekeyed.carried.empty()) forget_removed_text(vault);
     if (previous && !rekeyed.left.empty())
         logging::logger("vault")->warn("更换主密码：{} 张加密便签无法用旧密钥解开，保持原样: {}",
                                        rekeyed.left.size(), fmt::join(rekeyed.left, ", "));
@@ -205,10 +206,14 @@ void unlock(VaultContext& vault, const std::string& password) {
     if (!salt) throw AppError::vault("会话盐损坏");
     const Salt agreed = agreed_salt(vault, *salt, verifier_salt(*stored.verifier));
     if (agreed == *salt) {
+        const NoteKeys keys = derive_note_keys(password, *salt);
+        *vault.key.lock() = keys;
         // Notes stored before fingerprints were keyed get theirs now; their
-        // stamps stay, so they win over nothing.
-        store_new_password(vault, {*stored.verifier, *salt, derive_note_keys(password, *salt), true},
-                           std::nullopt, std::nullopt);
+        // stamps stay, so they win over nothing. A failure here must not
+        // keep the user out.
+        logging::best_effort("vault", "key the fingerprints of older encrypted notes", [&] {
+            store_new_password(vault, {*stored.verifier, *salt, keys, true}, std::nullopt, std::nullopt);
+        });
     } else {
         // Moving to the salt the other computers use: this computer's notes
         // are carried over to the keys they can open too.
