@@ -13,6 +13,14 @@ cmake -G Ninja -B "${BUILD_DIR}" -DQUILLPAD_BUILD_GTK=ON -DQUILLPAD_BUILD_TESTS=
 cmake --build "${BUILD_DIR}"
 ctest --test-dir "${BUILD_DIR}" --output-on-failure --timeout 900
 
+# The core's Windows build: cross-compiled with mingw-w64 in its own folder
+# and its suite run under Wine (README, "Windows").
+WIN_BUILD_DIR=${QUILLPAD_WIN_BUILD_DIR:-build-win}
+cmake -G Ninja -B "${WIN_BUILD_DIR}" -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
+      -DQUILLPAD_BUILD_TESTS=ON
+cmake --build "${WIN_BUILD_DIR}"
+ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure --timeout 600
+
 # The core suites once more under the sanitizers, without the GTK back end to
 # keep the builds short: all of them with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the ones that race threads (named *Concurrent*)
