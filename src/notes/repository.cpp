@@ -1,11 +1,10 @@
 #include "notes/repository.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <chrono>
 #include <stdexcept>
 
+#include "crypto/crypto.hpp"
 #include "logging/best_effort.hpp"
 #include "notes/schema.hpp"
 #include "notes/search_index.hpp"
@@ -106,7 +105,11 @@ std::string normalised_for_fingerprint(const std::string& text) {
 
 std::string new_note_id() {
     unsigned char bytes[12];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("random source failed");
+    try {
+        crypto::random_bytes(bytes);
+    } catch (const crypto::CryptoError&) {
+        throw std::runtime_error("random source failed");
+    }
     return to_hex(bytes, sizeof bytes);
 }
 
@@ -116,10 +119,8 @@ std::string fingerprint_input(const std::string& text, bool todo) {
 
 std::string content_fingerprint(const std::string& text, bool todo) {
     const std::string input = fingerprint_input(text, todo);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
-    return to_hex(digest, length);
+    const auto digest = crypto::sha256({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
+    return to_hex(digest.data(), digest.size());
 }
 
 int64_t now_millis() {
