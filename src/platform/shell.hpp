@@ -60,12 +60,21 @@ struct PhysicalSize {
 };
 
 // Monitor geometry in physical pixels with its own scale factor.
+// The part of a monitor that panels and docks leave free, physical pixels.
+struct WorkArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct MonitorInfo {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     double scale = 1.0;
+    std::optional<WorkArea> work_area;  // missing when the desktop does not tell
 };
 
 // PageLoaded: the window's page has finished loading (again after a reload).

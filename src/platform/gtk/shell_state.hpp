@@ -27,6 +27,9 @@ struct ShellState {
     WindowEventHandler window_event_handler;
     CallQueues command_calls;  // keyed by the calling window's label
     int calls_in_flight = 0;   // page command calls not yet answered
+    // Ends of web processes seen or made: a check begun before one must not
+    // end the process that replaced it.
+    unsigned web_process_ends = 0;
     Hotkeys hotkeys;
     Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;

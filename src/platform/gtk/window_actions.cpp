@@ -1,5 +1,7 @@
 #include "platform/gtk/window_actions.hpp"
 
+#include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 
 namespace quillpad::platform::gtk {
 
@@ -23,6 +25,7 @@ void apply_size_hints(ShellWindow& w) {
 }
 
 void show_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     if (w.stored_position) {
         expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
@@ -31,6 +34,7 @@ void show_window(ShellWindow& w) {
 }
 
 void hide_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     if (gtk_widget_get_visible(GTK_WIDGET(w.window))) {
         WindowPoint here;
         gtk_window_get_position(w.window, &here.x, &here.y);

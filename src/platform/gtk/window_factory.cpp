@@ -4,6 +4,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/window_actions.hpp"
 #include "platform/gtk/window_signals.hpp"
@@ -92,7 +93,7 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
     connect_window_signals(w);
     if (new_window_hook) new_window_hook(w);
     gtk_widget_show(GTK_WIDGET(w.view));
-    webkit_web_view_load_uri(w.view, page_address(options.url).c_str());
+    load_page(w, page_address(options.url), !options.visible);
     if (options.visible) show_window(w);
     return w;
 }
