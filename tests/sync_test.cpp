@@ -256,7 +256,7 @@ TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
     EXPECT_FALSE(fs::exists(root / "escape.json"));
 }
 
-TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
+TEST_F(SyncFolder, AFailedRenameRemovesTheTemporaryFile) {
     const auto record = full_record();
     fs::create_directories(root / "notes" / (record.note.id + ".json"));
     try {
@@ -268,7 +268,7 @@ TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
     int temporaries = 0;
     for (auto& entry : fs::directory_iterator(root / "notes"))
         temporaries += entry.path().filename().string().starts_with("." + record.note.id + ".tmp-");
-    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(temporaries, 0);
 }
 
 TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
@@ -279,7 +279,8 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 // One computer: its own data folder, database, configuration and shell,
 // on a clock shared with the others, read `skew` ms off.
 struct Computer {
-    Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
+    Computer(const std::string& name, const fs::path& folder, int64_t& clock, bool logged = false) {
+        logged ? app.start_with_log() : app.start();
         app.ctx().notes.now = [this, &clock] { return ++clock + skew; };
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
@@ -287,7 +288,7 @@ struct Computer {
         config->sync = {true, folder.string(), 2};
     }
     int64_t skew = 0;
-    TestApp app;
+    TestApp app{false};
     sync::SyncContext& sync() { return app.ctx().sync; }
     void cycle() { sync::run_cycle(sync()); }
     std::optional<notes::Note> note(const std::string& id) {
@@ -486,6 +487,67 @@ TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
         EXPECT_EQ(a.note(note.id)->content, kept) << hash;
         EXPECT_EQ(b.note(note.id)->content, kept) << hash;
     }
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool has_temporaries(const fs::path& folder) {
+    for (auto& entry : fs::directory_iterator(folder / "notes"))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// A record that cannot be written: the others still go, it is said once at
+// WARN, the status and a manual sync show it until a cycle goes through,
+// and no temporary file is left behind.
+TEST_F(TwoComputers, ARecordThatCannotBeWrittenHoldsUpNoOtherAndIsSeen) {
+    Computer logged{"丁", folder, clock, true};
+    const auto stuck = logged.create("卡住的");
+    const auto other = logged.create("能写的");
+    const fs::path in_the_way = folder / "notes" / (stuck.id + ".json");
+    fs::create_directories(in_the_way);  // the rename onto it fails
+    for (int i = 0; i < 3; ++i) logged.cycle();
+    b.cycle();
+    EXPECT_TRUE(b.note(other.id));
+    EXPECT_FALSE(b.note(stuck.id));
+    EXPECT_FALSE(has_temporaries(folder));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, " WARN "), 1u) << log;
+    EXPECT_EQ(count_of(log, stuck.id), 1u) << log;
+    const std::string error = logged.app.ok("sync_status_cmd")["lastError"];
+    EXPECT_NE(error.find("写入同步记录失败"), std::string::npos) << error;
+    EXPECT_EQ(logged.app.error("sync_now_cmd"), error);
+
+    fs::remove(in_the_way);
+    logged.cycle();
+    EXPECT_TRUE(logged.app.ok("sync_status_cmd")["lastError"].is_null());
+    b.cycle();
+    EXPECT_TRUE(b.note(stuck.id));
+}
+
+// A folder that is missing (a share not mounted) or is a file: a manual sync
+// says so, nothing is created in its place, and the status keeps the error
+// until a cycle goes through.
+TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
+    write_text(folder / "a-file", "");
+    for (const fs::path& bad : {folder / "nowhere", folder / "a-file"}) {
+        a.app.ctx().state->config.lock()->sync.dir = bad.string();
+        const std::string expected = "同步错误: 同步目录不存在或不是文件夹: " + bad.string();
+        EXPECT_EQ(a.app.error("sync_now_cmd"), expected);
+        a.cycle();
+        EXPECT_EQ(a.app.ok("sync_status_cmd")["lastError"], expected);
+        EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
+    }
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+    a.app.ctx().state->config.lock()->sync.dir = folder.string();
+    a.app.ok("sync_now_cmd");
+    const auto status = a.app.ok("sync_status_cmd");
+    EXPECT_TRUE(status["lastError"].is_null());
+    EXPECT_TRUE(status["lastSyncAt"].is_number_integer());
 }
 
 // Two people taking turns, each waiting for the other's edit: no copies.

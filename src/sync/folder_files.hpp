@@ -19,7 +19,7 @@ base::FileDescriptor open_folder(const std::filesystem::path& dir);
 // of that name is replaced (a link of that name, never what it points to);
 // without it an existing file wins and false is returned. Throws
 // commands::AppError: Io when the temporary file cannot be written, Sync
-// when it cannot be moved into place.
+// when it cannot be moved into place; either way the temporary file is gone.
 bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace);
 
 // The bytes of `name` inside `folder` when it is a regular file of at most

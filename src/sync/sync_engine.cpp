@@ -1,10 +1,14 @@
 #include "sync/sync_engine.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 #include <unordered_map>
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
+#include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
 #include "sync/versions.hpp"
@@ -67,10 +71,33 @@ void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
     if (seen) notes::kv_set(db, kSeenKey + id, std::to_string(at));
 }
 
-std::filesystem::path configured_root(SyncContext& ctx) {
+// The configured folder, when it is there to be written: a folder that is
+// missing (a share not mounted) is never made here, so that nothing is
+// written where the other computers cannot see it.
+std::filesystem::path usable_root(SyncContext& ctx) {
     auto root = configured_folder(ctx);
     if (!root) throw commands::AppError::sync("同步未配置");
+    struct stat st {};
+    if (::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw commands::AppError::sync("同步目录不存在或不是文件夹: " + root->string());
+    const auto notes = *root / "notes";
+    const bool notes_there = ::stat(notes.c_str(), &st) == 0;
+    if (::access((notes_there ? notes : *root).c_str(), W_OK | X_OK) != 0)
+        throw commands::AppError::sync("同步目录不可写: " + root->string());
     return *root;
+}
+
+// One note whose record failed: said once at WARN until it goes through.
+template <class Result>
+void count_failure(SyncContext& ctx, Result& result, const std::string& id, const commands::AppError& e) {
+    ++result.failed;
+    if (!result.first_error) result.first_error = e;
+    if (ctx.failing.insert(id).second)
+        logging::logger("sync")->warn("note {}: {}; retried each cycle", id, e.display());
+}
+
+void count_success(SyncContext& ctx, const std::string& id) {
+    if (!ctx.failing.empty() && ctx.failing.erase(id) > 0) logging::logger("sync")->info("note {}: synced again", id);
 }
 
 void store_cipher(Database& db, const std::string& id,
@@ -322,31 +349,41 @@ std::string device_id(notes::NoteDb& db) {
     });
 }
 
-int push(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+PushResult push(SyncContext& ctx) {
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
     const auto records = ctx.reader.read_all(root);
     const auto [here, purged] = with_db(ctx.db, [](Database& db) {
         return std::pair(local_versions(db), purged_notes(db));
     });
     const Outgoing due = outgoing(ctx.reader, records, here, purged);
-    int pushed = 0;
+    PushResult result;
+    auto each = [&](const std::string& id, auto&& write) {
+        try {
+            if (write()) ++result.pushed;
+            count_success(ctx, id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, id, e);
+        }
+    };
     for (const auto& [at, id] : due.notes) {
         if (!is_safe_id(id)) continue;
-        const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
-        if (!note) continue;
-        push_one(ctx, root, *note, me);
-        ++pushed;
+        each(id, [&] {
+            const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
+            if (note) push_one(ctx, root, *note, me);
+            return note.has_value();
+        });
     }
-    for (const auto& [id, at] : due.purged) {
-        write_record(root, purged_record(id, at, me));
-        ++pushed;
-    }
-    return pushed;
+    for (const auto& [id, at] : due.purged)
+        each(id, [&] {
+            write_record(root, purged_record(id, at, me));
+            return true;
+        });
+    return result;
 }
 
 PullResult pull(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
     PullResult result;
     std::vector<Note> arrived;
@@ -357,10 +394,18 @@ PullResult pull(SyncContext& ctx) {
     for (const SyncRecord* record : records) {
         const SyncRecord& r = *record;
         if (r.device_id == me || !worth_taking(r, here, purged)) continue;
-        const Applied done =
-            with_db(ctx.db, [&](Database& db) {
+        Applied done;
+        try {
+            done = with_db(ctx.db, [&](Database& db) {
                 return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
             });
+            count_success(ctx, r.note.id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, r.note.id, e);
+            logging::best_effort("sync", "remember a version not taken",
+                                 [&] { with_db(ctx.db, [&](Database& db) { note_heard(db, r); }); });
+            continue;
+        }
         if (done.kind == Applied::Nothing) continue;
         ++result.applied;
         result.conflicts += done.conflict ? 1 : 0;
@@ -372,26 +417,70 @@ PullResult pull(SyncContext& ctx) {
     return result;
 }
 
+namespace {
+
+// One record that failed stands for the cycle's failure, with how many did.
+commands::AppError summed_up(int failed, const commands::AppError& first, const char* what) {
+    if (failed == 1) return first;
+    return {first.kind(), std::to_string(failed) + " 条便签" + what + ": " + first.message()};
+}
+
+struct CycleResult {
+    PushResult pushed;
+    PullResult pulled;
+    std::optional<commands::AppError> error;  // the first, whole or summed up
+};
+
+// Push, then pull, each even when the other failed; the outcome is kept.
+CycleResult cycle(SyncContext& ctx) {
+    CycleResult out;
+    auto keep_first = [&](const commands::AppError& e) {
+        if (!out.error) out.error = e;
+    };
+    try {
+        out.pushed = push(ctx);
+        if (out.pushed.first_error) keep_first(summed_up(out.pushed.failed, *out.pushed.first_error, "未能写入同步目录"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    try {
+        out.pulled = pull(ctx);
+        if (out.pulled.first_error) keep_first(summed_up(out.pulled.failed, *out.pulled.first_error, "未能从同步目录取回"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    ctx.set_outcome(out.error ? std::optional<std::string>(out.error->display()) : std::nullopt);
+    return out;
+}
+
+}  // namespace
+
+SyncContext::Outcome SyncContext::outcome() const {
+    std::lock_guard hold(outcome_lock_);
+    return outcome_;
+}
+
+void SyncContext::set_outcome(std::optional<std::string> error) {
+    const int64_t at = now();
+    std::lock_guard hold(outcome_lock_);
+    outcome_ = {std::move(error), at};
+}
+
 void run_cycle(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    logging::best_effort("sync", "push", [&] { push(ctx); });
-    logging::best_effort("sync", "pull", [&] { pull(ctx); });
+    const auto done = cycle(ctx);
+    if (done.error) logging::logger("sync")->debug("cycle: {}", done.error->display());
 }
 
 nlohmann::ordered_json sync_now(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    int pushed = 0;
-    try {
-        pushed = push(ctx);
-    } catch (const commands::AppError&) {
-        // The pull below reports an unusable configuration.
-    }
-    const PullResult pulled = pull(ctx);
-    ctx.events.status({{"pushed", pushed},
-                       {"applied", pulled.applied},
-                       {"conflicts", pulled.conflicts},
+    const auto done = cycle(ctx);
+    if (done.error) throw *done.error;
+    ctx.events.status({{"pushed", done.pushed.pushed},
+                       {"applied", done.pulled.applied},
+                       {"conflicts", done.pulled.conflicts},
                        {"at", ctx.now()}});
-    return nlohmann::ordered_json::array({pushed + pulled.applied, pulled.conflicts});
+    return nlohmann::ordered_json::array({done.pushed.pushed + done.pulled.applied, done.pulled.conflicts});
 }
 
 std::chrono::seconds clamp_interval(uint64_t seconds) {
