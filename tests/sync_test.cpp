@@ -219,16 +219,22 @@ TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
     second.note.id = "b";
     put("a.json", kGoldenRecord);
     put("b.json", sync::serialize_record(second));
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 2u);
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 0u);
     second.note.content = "changed";
+    second.note.content_hash = "changed";
     sync::write_record(root, second);
     fs::remove(root / "notes" / "a.json");
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    const auto now = reader.read_all(root);
+    EXPECT_EQ(values(now), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 1u);
-    EXPECT_EQ(reader.last_read("b")->note.content, "changed");
+    EXPECT_EQ(reader.last_read("b")->note.content_hash, "changed");
+    // What is kept is what decisions need; the text is read when taken.
+    EXPECT_EQ(reader.last_read("b")->note.content, "");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(reader.read_whole(now[0]), second);
 }
 
 TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
@@ -550,6 +556,58 @@ TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
     EXPECT_TRUE(status["lastSyncAt"].is_number_integer());
 }
 
+// An idle cycle reads nothing when neither the notes folder's stamp nor the
+// database moved; a writer that changes a record in place (leaving the
+// folder's stamp alone) is caught by the full read of the next period.
+TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters) {
+    const auto note = a.create("原样");
+    a.cycle();
+    const fs::path notes = folder / "notes";
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < 3; ++i) {
+        fs::last_write_time(notes, long_ago);
+        b.cycle();
+    }
+    ASSERT_EQ(b.note(note.id)->content, "原样");
+    auto record = *sync::parse_record(read_text(notes / (note.id + ".json")));
+    record.note.content = "原地改写";
+    record.note.content_hash = "changed in place";
+    record.note.updated_at += 1000;
+    record.device_id = std::string(48, 'e');
+    write_text(notes / (note.id + ".json"), sync::serialize_record(record));
+    fs::last_write_time(notes, long_ago);
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原样");
+    b.sync().full_read_at = {};  // as when the period has passed
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原地改写");
+}
+
+// A note's text is capped at 1 MiB: a longer save is refused in Chinese,
+// and a longer record in the folder is skipped with one WARN while the
+// others are taken.
+TEST_F(TwoComputers, TextsPastOneMiBAreRefusedAndTheirRecordsSkipped) {
+    Computer logged{"丁", folder, clock, true};
+    const auto note = a.create("短");
+    const size_t limit = notes::kMaxNoteTextBytes;
+    EXPECT_EQ(a.app.error("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit + 1, 'x')}}),
+              notes::kNoteTooLong);
+    a.app.ok("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit, 'x')}});
+    a.cycle();
+    auto big = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+    big.note.id = "toolong";
+    big.note.content.push_back('y');
+    big.device_id = std::string(48, 'e');
+    sync::write_record(folder, big);
+    logged.cycle();
+    logged.cycle();
+    ASSERT_TRUE(logged.note(note.id));
+    EXPECT_EQ(logged.note(note.id)->content.size(), limit);
+    EXPECT_FALSE(logged.note("toolong"));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, "toolong.json skipped: its text is longer than 1 MiB"), 1u) << log;
+}
+
 // Two people taking turns, each waiting for the other's edit: no copies.
 // Both editing one version before either sees the other's: exactly one.
 TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
@@ -862,7 +920,7 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
         const auto before = shared_rows(pc);
         pc.cycle();
         if (++cycles % 100 == 0)
-            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
+            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder, false))
                 << "the remembered records differ from a full read";
         const auto after = shared_rows(pc);
         for (auto& [id, was] : before) {

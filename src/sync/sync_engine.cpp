@@ -391,9 +391,13 @@ PullResult pull(SyncContext& ctx) {
     const auto [here, purged] = with_db(ctx.db, [](Database& db) {
         return std::pair(local_versions(db), purged_notes(db));
     });
-    for (const SyncRecord* record : records) {
-        const SyncRecord& r = *record;
-        if (r.device_id == me || !worth_taking(r, here, purged)) continue;
+    for (const SyncRecord* summary : records) {
+        if (summary->device_id == me || !worth_taking(*summary, here, purged)) continue;
+        // Read again whole: the reader keeps no text. The file may have
+        // changed since it was listed, so the newer one is judged again.
+        const auto whole = ctx.reader.read_whole(summary);
+        if (!whole || whole->device_id == me || !worth_taking(*whole, here, purged)) continue;
+        const SyncRecord& r = *whole;
         Applied done;
         try {
             done = with_db(ctx.db, [&](Database& db) {
@@ -431,9 +435,47 @@ struct CycleResult {
     std::optional<commands::AppError> error;  // the first, whole or summed up
 };
 
+CycleStamp stamp_now(SyncContext& ctx) {
+    CycleStamp stamp;
+    if (auto root = configured_folder(ctx)) {
+        stamp.folder = folder_version(*root);
+        stamp.root = std::move(*root);
+    }
+    with_db(ctx.db, [&](Database& db) {
+        stamp.changes = sqlite3_total_changes64(db.handle());
+        auto version = db.prepare("PRAGMA data_version");
+        if (version->step()) stamp.data_version = version->integer(0);
+    });
+    return stamp;
+}
+
+// A folder changed less than two seconds ago (or, by this computer's clock,
+// in the future) may change again within the same tick of its stamp, which
+// would then not show the change.
+bool settled(const CycleStamp& stamp) {
+    if (!stamp.folder) return false;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return now_ns - stamp.folder->mtime_ns >= 2'000'000'000;
+}
+
 // Push, then pull, each even when the other failed; the outcome is kept.
+// Skipped when nothing changed on either side since a cycle that went
+// through; every kFullReadPeriod the reader starts afresh.
 CycleResult cycle(SyncContext& ctx) {
     CycleResult out;
+    const auto steady_now = std::chrono::steady_clock::now();
+    if (steady_now - ctx.full_read_at >= kFullReadPeriod) {
+        ctx.reader = RecordReader{};
+        ctx.quiet.reset();
+        ctx.full_read_at = steady_now;
+    }
+    std::optional<CycleStamp> stamp;
+    logging::best_effort("sync", "read the cycle stamp", [&] { stamp = stamp_now(ctx); });
+    if (stamp && ctx.quiet == stamp) {
+        ctx.set_outcome(std::nullopt);
+        return out;
+    }
     auto keep_first = [&](const commands::AppError& e) {
         if (!out.error) out.error = e;
     };
@@ -450,6 +492,8 @@ CycleResult cycle(SyncContext& ctx) {
         keep_first(e);
     }
     ctx.set_outcome(out.error ? std::optional<std::string>(out.error->display()) : std::nullopt);
+    if (!out.error && stamp && settled(*stamp)) ctx.quiet = stamp;
+    else ctx.quiet.reset();
     return out;
 }
 

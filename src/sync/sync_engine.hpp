@@ -36,6 +36,21 @@ public:
     virtual void status(const nlohmann::ordered_json& payload) = 0;
 };
 
+// Everything read is read again from the files this often, for writers
+// that change a record in place and keep its size and time.
+inline constexpr std::chrono::seconds kFullReadPeriod{30};
+
+// What tells a cycle with work from an idle one: the folder, the notes
+// folder's own version and the database's count of changes. The same at
+// the start of two cycles, after a first that went through: nothing moved.
+struct CycleStamp {
+    std::filesystem::path root;
+    std::optional<FileVersion> folder;
+    int64_t changes = 0;
+    int64_t data_version = 0;
+    bool operator==(const CycleStamp&) const = default;
+};
+
 struct SyncContext {
     SyncContext(notes::NoteDb& d, config::SharedConfig& c, SyncEvents& e,
                 std::function<std::string()> name, std::function<int64_t()> clock)
@@ -53,6 +68,10 @@ struct SyncContext {
     // Notes whose record could not be written or taken, each warned about
     // once until it goes through. Used only under `cycle`.
     std::unordered_set<std::string> failing;
+    // The stamp of the last cycle that went through with nothing to doubt,
+    // and when the reader last started afresh. Used only under `cycle`.
+    std::optional<CycleStamp> quiet;
+    std::chrono::steady_clock::time_point full_read_at{};
 
     // How the last cycle ended, for the settings page; a lock of its own, so
     // that reading it never waits for a cycle.
