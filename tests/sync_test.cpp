@@ -230,16 +230,22 @@ TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
     second.note.id = "b";
     put("a.json", kGoldenRecord);
     put("b.json", sync::serialize_record(second));
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 2u);
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 0u);
     second.note.content = "changed";
+    second.note.content_hash = "changed";
     sync::write_record(root, second);
     fs::remove(root / "notes" / "a.json");
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    const auto now = reader.read_all(root);
+    EXPECT_EQ(values(now), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 1u);
-    EXPECT_EQ(reader.last_read("b")->note.content, "changed");
+    EXPECT_EQ(reader.last_read("b")->note.content_hash, "changed");
+    // What is kept is what decisions need; the text is read when taken.
+    EXPECT_EQ(reader.last_read("b")->note.content, "");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(reader.read_whole(now[0]), second);
 }
 
 TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
@@ -267,7 +273,7 @@ TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
     EXPECT_FALSE(fs::exists(root / "escape.json"));
 }
 
-TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
+TEST_F(SyncFolder, AFailedRenameRemovesTheTemporaryFile) {
     const auto record = full_record();
     fs::create_directories(root / "notes" / (record.note.id + ".json"));
     try {
@@ -279,7 +285,7 @@ TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
     int temporaries = 0;
     for (auto& entry : fs::directory_iterator(root / "notes"))
         temporaries += entry.path().filename().string().starts_with("." + record.note.id + ".tmp-");
-    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(temporaries, 0);
 }
 
 TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
@@ -290,7 +296,8 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 // One computer: its own data folder, database, configuration and shell,
 // on a clock shared with the others, read `skew` ms off.
 struct Computer {
-    Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
+    Computer(const std::string& name, const fs::path& folder, int64_t& clock, bool logged = false) {
+        logged ? app.start_with_log() : app.start();
         app.ctx().notes.now = [this, &clock] { return ++clock + skew; };
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
@@ -298,7 +305,7 @@ struct Computer {
         config->sync = {true, folder.string(), 2};
     }
     int64_t skew = 0;
-    TestApp app;
+    TestApp app{false};
     sync::SyncContext& sync() { return app.ctx().sync; }
     void cycle() { sync::run_cycle(sync()); }
     std::optional<notes::Note> note(const std::string& id) {
@@ -497,6 +504,119 @@ TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
         EXPECT_EQ(a.note(note.id)->content, kept) << hash;
         EXPECT_EQ(b.note(note.id)->content, kept) << hash;
     }
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool has_temporaries(const fs::path& folder) {
+    for (auto& entry : fs::directory_iterator(folder / "notes"))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// A record that cannot be written: the others still go, it is said once at
+// WARN, the status and a manual sync show it until a cycle goes through,
+// and no temporary file is left behind.
+TEST_F(TwoComputers, ARecordThatCannotBeWrittenHoldsUpNoOtherAndIsSeen) {
+    Computer logged{"丁", folder, clock, true};
+    const auto stuck = logged.create("卡住的");
+    const auto other = logged.create("能写的");
+    const fs::path in_the_way = folder / "notes" / (stuck.id + ".json");
+    fs::create_directories(in_the_way);  // the rename onto it fails
+    for (int i = 0; i < 3; ++i) logged.cycle();
+    b.cycle();
+    EXPECT_TRUE(b.note(other.id));
+    EXPECT_FALSE(b.note(stuck.id));
+    EXPECT_FALSE(has_temporaries(folder));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, " WARN "), 1u) << log;
+    EXPECT_EQ(count_of(log, stuck.id), 1u) << log;
+    const std::string error = logged.app.ok("sync_status_cmd")["lastError"];
+    EXPECT_NE(error.find("写入同步记录失败"), std::string::npos) << error;
+    EXPECT_EQ(logged.app.error("sync_now_cmd"), error);
+
+    fs::remove(in_the_way);
+    logged.cycle();
+    EXPECT_TRUE(logged.app.ok("sync_status_cmd")["lastError"].is_null());
+    b.cycle();
+    EXPECT_TRUE(b.note(stuck.id));
+}
+
+// A folder that is missing (a share not mounted) or is a file: a manual sync
+// says so, nothing is created in its place, and the status keeps the error
+// until a cycle goes through.
+TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
+    write_text(folder / "a-file", "");
+    for (const fs::path& bad : {folder / "nowhere", folder / "a-file"}) {
+        a.app.ctx().state->config.lock()->sync.dir = bad.string();
+        const std::string expected = "同步错误: 同步目录不存在或不是文件夹: " + bad.string();
+        EXPECT_EQ(a.app.error("sync_now_cmd"), expected);
+        a.cycle();
+        EXPECT_EQ(a.app.ok("sync_status_cmd")["lastError"], expected);
+        EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
+    }
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+    a.app.ctx().state->config.lock()->sync.dir = folder.string();
+    a.app.ok("sync_now_cmd");
+    const auto status = a.app.ok("sync_status_cmd");
+    EXPECT_TRUE(status["lastError"].is_null());
+    EXPECT_TRUE(status["lastSyncAt"].is_number_integer());
+}
+
+// An idle cycle reads nothing when neither the notes folder's stamp nor the
+// database moved; a writer that changes a record in place (leaving the
+// folder's stamp alone) is caught by the full read of the next period.
+TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters) {
+    const auto note = a.create("原样");
+    a.cycle();
+    const fs::path notes = folder / "notes";
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < 3; ++i) {
+        fs::last_write_time(notes, long_ago);
+        b.cycle();
+    }
+    ASSERT_EQ(b.note(note.id)->content, "原样");
+    auto record = *sync::parse_record(read_text(notes / (note.id + ".json")));
+    record.note.content = "原地改写";
+    record.note.content_hash = "changed in place";
+    record.note.updated_at += 1000;
+    record.device_id = std::string(48, 'e');
+    write_text(notes / (note.id + ".json"), sync::serialize_record(record));
+    fs::last_write_time(notes, long_ago);
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原样");
+    b.sync().full_read_at = {};  // as when the period has passed
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原地改写");
+}
+
+// A note's text is capped at 1 MiB: a longer save is refused in Chinese,
+// and a longer record in the folder is skipped with one WARN while the
+// others are taken.
+TEST_F(TwoComputers, TextsPastOneMiBAreRefusedAndTheirRecordsSkipped) {
+    Computer logged{"丁", folder, clock, true};
+    const auto note = a.create("短");
+    const size_t limit = notes::kMaxNoteTextBytes;
+    EXPECT_EQ(a.app.error("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit + 1, 'x')}}),
+              notes::kNoteTooLong);
+    a.app.ok("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit, 'x')}});
+    a.cycle();
+    auto big = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+    big.note.id = "toolong";
+    big.note.content.push_back('y');
+    big.device_id = std::string(48, 'e');
+    sync::write_record(folder, big);
+    logged.cycle();
+    logged.cycle();
+    ASSERT_TRUE(logged.note(note.id));
+    EXPECT_EQ(logged.note(note.id)->content.size(), limit);
+    EXPECT_FALSE(logged.note("toolong"));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, "toolong.json skipped: its text is longer than 1 MiB"), 1u) << log;
 }
 
 // Two people taking turns, each waiting for the other's edit: no copies.
@@ -957,7 +1077,7 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
         const auto before = shared_rows(pc);
         pc.cycle();
         if (++cycles % 100 == 0)
-            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
+            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder, false))
                 << "the remembered records differ from a full read";
         const auto after = shared_rows(pc);
         for (auto& [id, was] : before) {

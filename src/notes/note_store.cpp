@@ -142,6 +142,10 @@ void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.clear_group) n.group_id.reset();
 }
 
+void require_text_that_fits(const std::string& content) {
+    if (content.size() > kMaxNoteTextBytes) throw AppError::other(kNoteTooLong);
+}
+
 }  // namespace
 
 CreateNoteOptions parse_create_options(const nlohmann::json& o) {
@@ -184,6 +188,7 @@ std::optional<Note> update_note(NoteContext& ctx, const std::string& id,
 }
 
 Note create_note(NoteContext& ctx, const CreateNoteOptions& options) {
+    if (options.content) require_text_that_fits(*options.content);
     const Note note = with_db(ctx, [&](Database& db) {
         Note n = build_new_note(ctx, options, cascade_position(db, options));
         insert_note(db, n);
@@ -194,6 +199,7 @@ Note create_note(NoteContext& ctx, const CreateNoteOptions& options) {
 }
 
 Note save_note_content(NoteContext& ctx, const std::string& id, const std::string& content) {
+    require_text_that_fits(content);
     const Note saved = edit_note(ctx, id, [&](Note& n, Database& db) {
         n.content = content;
         n.content_hash = content_fingerprint(n.content, n.todo);

@@ -48,7 +48,12 @@ std::string write_temporary(int folder, const std::string& name, const std::stri
     base::FileDescriptor file(::openat(folder, temp.c_str(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!file) throw commands::AppError::io(last_error());
-    write_fully(file.get(), bytes);
+    try {
+        write_fully(file.get(), bytes);
+    } catch (...) {
+        ::unlinkat(folder, temp.c_str(), 0);  // a full disk must not fill up with halves
+        throw;
+    }
     return temp;
 }
 
@@ -82,7 +87,13 @@ base::FileDescriptor open_folder(const std::filesystem::path& dir) {
 bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace) {
     const std::string temp = write_temporary(folder, name, bytes);
     if (replace) {
-        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) throw_not_placed();
+        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+            const int rename_errno = errno;
+            // Retried next cycle with a fresh name: this one would be left for good.
+            ::unlinkat(folder, temp.c_str(), 0);
+            errno = rename_errno;
+            throw_not_placed();
+        }
         return true;
     }
     // Fails on an existing name, so of two computers racing one wins.

@@ -21,7 +21,7 @@ base::FileDescriptor open_folder(const std::filesystem::path& dir);
 // into place with renameat2(RENAME_NOREPLACE), needing no hard links, or
 // where the file system cannot do that created with O_EXCL (logged). Throws
 // commands::AppError: Io when the temporary file cannot be written, Sync
-// when it cannot be moved into place.
+// when it cannot be moved into place; either way the temporary file is gone.
 bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace);
 
 // The bytes of `name` inside `folder` when it is a regular file of at most

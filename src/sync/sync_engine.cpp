@@ -1,10 +1,14 @@
 #include "sync/sync_engine.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 #include <unordered_map>
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
+#include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
 #include "sync/versions.hpp"
@@ -70,10 +74,33 @@ void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
     if (seen) notes::kv_set(db, kSeenKey + id, std::to_string(at));
 }
 
-std::filesystem::path configured_root(SyncContext& ctx) {
+// The configured folder, when it is there to be written: a folder that is
+// missing (a share not mounted) is never made here, so that nothing is
+// written where the other computers cannot see it.
+std::filesystem::path usable_root(SyncContext& ctx) {
     auto root = configured_folder(ctx);
     if (!root) throw commands::AppError::sync("同步未配置");
+    struct stat st {};
+    if (::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw commands::AppError::sync("同步目录不存在或不是文件夹: " + root->string());
+    const auto notes = *root / "notes";
+    const bool notes_there = ::stat(notes.c_str(), &st) == 0;
+    if (::access((notes_there ? notes : *root).c_str(), W_OK | X_OK) != 0)
+        throw commands::AppError::sync("同步目录不可写: " + root->string());
     return *root;
+}
+
+// One note whose record failed: said once at WARN until it goes through.
+template <class Result>
+void count_failure(SyncContext& ctx, Result& result, const std::string& id, const commands::AppError& e) {
+    ++result.failed;
+    if (!result.first_error) result.first_error = e;
+    if (ctx.failing.insert(id).second)
+        logging::logger("sync")->warn("note {}: {}; retried each cycle", id, e.display());
+}
+
+void count_success(SyncContext& ctx, const std::string& id) {
+    if (!ctx.failing.empty() && ctx.failing.erase(id) > 0) logging::logger("sync")->info("note {}: synced again", id);
 }
 
 void store_cipher(Database& db, const std::string& id,
@@ -378,31 +405,41 @@ std::string device_id(notes::NoteDb& db) {
     });
 }
 
-int push(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+PushResult push(SyncContext& ctx) {
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
     const auto records = ctx.reader.read_all(root);
     const auto [here, purged] = with_db(ctx.db, [](Database& db) {
         return std::pair(local_versions(db), purged_notes(db));
     });
     const Outgoing due = outgoing(ctx.reader, records, here, purged);
-    int pushed = 0;
+    PushResult result;
+    auto each = [&](const std::string& id, auto&& write) {
+        try {
+            if (write()) ++result.pushed;
+            count_success(ctx, id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, id, e);
+        }
+    };
     for (const auto& [at, id] : due.notes) {
         if (!is_safe_id(id)) continue;
-        const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
-        if (!note) continue;
-        push_one(ctx, root, *note, me);
-        ++pushed;
+        each(id, [&] {
+            const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
+            if (note) push_one(ctx, root, *note, me);
+            return note.has_value();
+        });
     }
-    for (const auto& [id, at] : due.purged) {
-        write_record(root, purged_record(id, at, me));
-        ++pushed;
-    }
-    return pushed;
+    for (const auto& [id, at] : due.purged)
+        each(id, [&] {
+            write_record(root, purged_record(id, at, me));
+            return true;
+        });
+    return result;
 }
 
 PullResult pull(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
     PullResult result;
     std::vector<Note> arrived;
@@ -410,13 +447,25 @@ PullResult pull(SyncContext& ctx) {
     const auto [here, purged] = with_db(ctx.db, [](Database& db) {
         return std::pair(local_versions(db), purged_notes(db));
     });
-    for (const SyncRecord* record : records) {
-        const SyncRecord& r = *record;
-        if (r.device_id == me || !worth_taking(r, here, purged)) continue;
-        const Applied done =
-            with_db(ctx.db, [&](Database& db) {
+    for (const SyncRecord* summary : records) {
+        if (summary->device_id == me || !worth_taking(*summary, here, purged)) continue;
+        // Read again whole: the reader keeps no text. The file may have
+        // changed since it was listed, so the newer one is judged again.
+        const auto whole = ctx.reader.read_whole(summary);
+        if (!whole || whole->device_id == me || !worth_taking(*whole, here, purged)) continue;
+        const SyncRecord& r = *whole;
+        Applied done;
+        try {
+            done = with_db(ctx.db, [&](Database& db) {
                 return in_transaction(db, [&](Database& d) { return apply_record(d, ctx.cipher, r, ctx.now()); });
             });
+            count_success(ctx, r.note.id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, r.note.id, e);
+            logging::best_effort("sync", "remember a version not taken",
+                                 [&] { with_db(ctx.db, [&](Database& db) { note_heard(db, r); }); });
+            continue;
+        }
         if (done.kind == Applied::Nothing) continue;
         ++result.applied;
         result.conflicts += done.conflict ? 1 : 0;
@@ -449,26 +498,110 @@ void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
     });
 }
 
+namespace {
+
+// One record that failed stands for the cycle's failure, with how many did.
+commands::AppError summed_up(int failed, const commands::AppError& first, const char* what) {
+    if (failed == 1) return first;
+    return {first.kind(), std::to_string(failed) + " 条便签" + what + ": " + first.message()};
+}
+
+struct CycleResult {
+    PushResult pushed;
+    PullResult pulled;
+    std::optional<commands::AppError> error;  // the first, whole or summed up
+};
+
+CycleStamp stamp_now(SyncContext& ctx) {
+    CycleStamp stamp;
+    if (auto root = configured_folder(ctx)) {
+        stamp.folder = folder_version(*root);
+        stamp.root = std::move(*root);
+    }
+    with_db(ctx.db, [&](Database& db) {
+        stamp.changes = sqlite3_total_changes64(db.handle());
+        auto version = db.prepare("PRAGMA data_version");
+        if (version->step()) stamp.data_version = version->integer(0);
+    });
+    return stamp;
+}
+
+// A folder changed less than two seconds ago (or, by this computer's clock,
+// in the future) may change again within the same tick of its stamp, which
+// would then not show the change.
+bool settled(const CycleStamp& stamp) {
+    if (!stamp.folder) return false;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return now_ns - stamp.folder->mtime_ns >= 2'000'000'000;
+}
+
+// Push, then pull, each even when the other failed; the outcome is kept.
+// Skipped when nothing changed on either side since a cycle that went
+// through; every kFullReadPeriod the reader starts afresh.
+CycleResult cycle(SyncContext& ctx) {
+    CycleResult out;
+    const auto steady_now = std::chrono::steady_clock::now();
+    if (steady_now - ctx.full_read_at >= kFullReadPeriod) {
+        ctx.reader = RecordReader{};
+        ctx.quiet.reset();
+        ctx.full_read_at = steady_now;
+    }
+    std::optional<CycleStamp> stamp;
+    logging::best_effort("sync", "read the cycle stamp", [&] { stamp = stamp_now(ctx); });
+    if (stamp && ctx.quiet == stamp) {
+        ctx.set_outcome(std::nullopt);
+        return out;
+    }
+    auto keep_first = [&](const commands::AppError& e) {
+        if (!out.error) out.error = e;
+    };
+    try {
+        out.pushed = push(ctx);
+        if (out.pushed.first_error) keep_first(summed_up(out.pushed.failed, *out.pushed.first_error, "未能写入同步目录"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    try {
+        out.pulled = pull(ctx);
+        if (out.pulled.first_error) keep_first(summed_up(out.pulled.failed, *out.pulled.first_error, "未能从同步目录取回"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    ctx.set_outcome(out.error ? std::optional<std::string>(out.error->display()) : std::nullopt);
+    if (!out.error && stamp && settled(*stamp)) ctx.quiet = stamp;
+    else ctx.quiet.reset();
+    return out;
+}
+
+}  // namespace
+
+SyncContext::Outcome SyncContext::outcome() const {
+    std::lock_guard hold(outcome_lock_);
+    return outcome_;
+}
+
+void SyncContext::set_outcome(std::optional<std::string> error) {
+    const int64_t at = now();
+    std::lock_guard hold(outcome_lock_);
+    outcome_ = {std::move(error), at};
+}
+
 void run_cycle(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    logging::best_effort("sync", "push", [&] { push(ctx); });
-    logging::best_effort("sync", "pull", [&] { pull(ctx); });
+    const auto done = cycle(ctx);
+    if (done.error) logging::logger("sync")->debug("cycle: {}", done.error->display());
 }
 
 nlohmann::ordered_json sync_now(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    int pushed = 0;
-    try {
-        pushed = push(ctx);
-    } catch (const commands::AppError&) {
-        // The pull below reports an unusable configuration.
-    }
-    const PullResult pulled = pull(ctx);
-    ctx.events.status({{"pushed", pushed},
-                       {"applied", pulled.applied},
-                       {"conflicts", pulled.conflicts},
+    const auto done = cycle(ctx);
+    if (done.error) throw *done.error;
+    ctx.events.status({{"pushed", done.pushed.pushed},
+                       {"applied", done.pulled.applied},
+                       {"conflicts", done.pulled.conflicts},
                        {"at", ctx.now()}});
-    return nlohmann::ordered_json::array({pushed + pulled.applied, pulled.conflicts});
+    return nlohmann::ordered_json::array({done.pushed.pushed + done.pulled.applied, done.pulled.conflicts});
 }
 
 std::chrono::seconds clamp_interval(uint64_t seconds) {

@@ -85,9 +85,8 @@ constexpr std::array<const char*, 30> kKeys = {
 // Both base members or neither; a mistyped one rejects the record as any
 // other member does.
 std::optional<BaseVersion> read_base(const Json& v) {
-    if (!v.is_object()) return std::nullopt;
-    const auto at = optional_int64(member(v, 0, "baseAt"));
-    const auto hash = optional_string(member(v, 0, "baseHash"));
+    const auto at = optional_int64(member(v, 30, "baseAt"));
+    const auto hash = optional_string(member(v, 31, "baseHash"));
     if (!at || !hash) return std::nullopt;
     return BaseVersion{*at, *hash};
 }
@@ -164,7 +163,8 @@ std::optional<SyncRecord> parse_record(std::string_view text) {
     try {
         const Json value = text::parse_json_rejecting_duplicates(text);
         if (!value.is_object() && !value.is_array()) return std::nullopt;
-        if (value.is_array() && value.size() != kKeys.size()) return std::nullopt;
+        if (value.is_array() && value.size() != kKeys.size() && value.size() != kKeys.size() + 2)
+            return std::nullopt;
         SyncRecord record = read_members(value);
         if (!is_safe_id(record.note.id)) return std::nullopt;
         return record;

@@ -36,7 +36,7 @@ struct SyncRecord {
 // written without spaces.
 std::string serialize_record(const SyncRecord& record);
 // An object with the 30 members (and maybe a base) or an array of the 30
-// values; nothing for
+// values (or 32, with the base); nothing for
 // any other text (trailing values, repeated keys, missing or mistyped members,
 // an id that is not a safe file name).
 std::optional<SyncRecord> parse_record(std::string_view text);

@@ -162,7 +162,7 @@
       fake.config.templates = templates;
       return null;
     },
-    sync_status_cmd: () => ({ enabled: fake.config.sync.enabled, dir: fake.config.sync.dir, deviceId: "dev-1234", deviceName: "DESK-PC", lastResult: null }),
+    sync_status_cmd: () => ({ enabled: fake.config.sync.enabled, dir: fake.config.sync.dir, deviceId: "dev-1234", deviceName: "DESK-PC", lastResult: null, lastError: scenario.syncError || null, lastSyncAt: scenario.syncError ? 1 : null }),
     sync_now_cmd: () => fake.syncResult,
     templates_status_cmd: () => ({ dir: fake.config.templates.dir, pushedCount: 2 }),
     templates_pull_cmd: () => [1, 0],

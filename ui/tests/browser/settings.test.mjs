@@ -61,6 +61,34 @@ export const tests = [
     },
   })),
   {
+    name: "a manual sync on a missing folder says so in an error toast and the status line keeps the error",
+    async run(h) {
+      const error = "同步错误: 同步目录不存在或不是文件夹: /mnt/share";
+      const page = await openSettings(h, { failures: { sync_now_cmd: [error] }, syncError: error });
+      await tab(page, "多端同步");
+      await page.click("text=立即同步");
+      assert.equal(await toastText(page), error);
+      assert.ok(await page.$eval(".toast", (t) => t.classList.contains("err")));
+      assert.equal(await page.textContent(".sync-status"), `上次同步失败：${error}`);
+    },
+  },
+  {
+    name: "the sync folder field says nothing on focus and shows an error only once something invalid is typed",
+    async run(h) {
+      const page = await openSettings(h);
+      await tab(page, "多端同步");
+      const field = 'input[placeholder$="或本地测试目录"]';
+      await page.click(field);
+      await sleep(200);
+      assert.equal(await page.$(".toast"), null);
+      assert.equal(await page.$(".field-error"), null);
+      await page.fill(field, "notes");
+      assert.equal(await page.textContent(".field-error"), "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步");
+      await page.fill(field, "/srv/quillpad");
+      assert.equal(await page.$(".field-error"), null);
+    },
+  },
+  {
     name: "a group name of only blanks adds nothing; a real one is added with the next sort position",
     async run(h) {
       const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });

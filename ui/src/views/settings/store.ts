@@ -59,6 +59,8 @@ export interface SettingsStore {
   lock(): Promise<unknown>;
   saveSync(): Promise<void>;
   syncNow(): Promise<void>;
+  /** Re-reads the sync status, for the status line; failures are left for the next read. */
+  refreshSync(): Promise<void>;
   saveTemplates(): Promise<void>;
   pullTemplates(): Promise<void>;
   addGroup(): Promise<void>;
@@ -77,6 +79,23 @@ const INITIAL: SettingsState = {
 export function syncDoneText([applied, conflicts]: [number, number]): string {
   const base = `同步完成：应用 ${applied} 条`;
   return conflicts !== 0 ? `${base}，产生冲突副本 ${conflicts} 条` : base;
+}
+
+/** What is wrong with a typed sync folder, or null: it must be a whole path (a UNC path, a drive, or from "/"). */
+export function syncDirError(dir: string): string | null {
+  const trimmed = dir.trim();
+  if (trimmed === "") return "请填写同步域目录";
+  if (/^(\\\\[^\\]+\\[^\\]+|[A-Za-z]:[\\/]|\/)/.test(trimmed)) return null;
+  return "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步";
+}
+
+/** The status line: the last error until a cycle goes through, else when the last one ended. */
+export function syncStatusLine(status: SyncStatus | null): { text: string; failed: boolean } | null {
+  if (status?.lastError) return { text: `上次同步失败：${status.lastError}`, failed: true };
+  if (!status?.lastSyncAt) return null;
+  const at = new Date(status.lastSyncAt);
+  const two = (n: number) => String(n).padStart(2, "0");
+  return { text: `上次同步成功：${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`, failed: false };
 }
 
 function numberFieldError(name: NumberField): string {
@@ -201,9 +220,15 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
       }, "同步配置已保存");
     },
     syncNow: () => exclusively("syncing", async () => {
-      toast(syncDoneText(await api.syncNow()), "ok");
-      await reloadAll();
+      try {
+        toast(syncDoneText(await api.syncNow()), "ok");
+        await reloadAll();
+      } finally {
+        // The status line shows a failure as well.
+        await refreshSync().catch(() => undefined);
+      }
     }),
+    refreshSync: () => refreshSync().catch(() => undefined),
     async saveTemplates() {
       const templates = state.config?.templates;
       if (!templates) return;
