@@ -92,6 +92,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
   const maxWaitTimer = useRef<Timer>(undefined);
+  const unfoldAskedHere = useRef(false);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
@@ -114,8 +115,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
-      // Unfolded where the pointer may not be: no leave would ever come.
-      if (unfolded) scheduleRefold();
+      if (!unfolded) return;
+      // Unfolded on the pointer's visit, where the pointer may not be any
+      // more: no leave would ever come. A note unfolded for another reason
+      // ("打开便签" of a reminder) stays until the pointer has been over it.
+      if (unfoldAskedHere.current) scheduleRefold();
+      unfoldAskedHere.current = false;
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -169,7 +174,18 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       rebuildItems();
     };
 
-    const expand = () => void api.expandNote(id).catch(ignore);
+    const expand = () => {
+      unfoldAskedHere.current = true;
+      api.expandNote(id).catch(ignore);
+    };
+
+    const refreshGroups = async () => {
+      try {
+        setGroups(await api.listGroups());
+      } catch {
+        // keep the last list
+      }
+    };
 
     const patch = async (change: MetaPatch) => {
       try {
@@ -205,13 +221,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
           // keep showing the last note
         }
       },
-      async refreshGroups() {
-        try {
-          setGroups(await api.listGroups());
-        } catch {
-          // keep the last list
-        }
-      },
+      refreshGroups,
       patch,
       changeFontSize(delta) {
         const current = fontSizeRef.current;
@@ -293,6 +303,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
             if (changedId === id) void reread(true);
           }),
           listen("vault://changed", () => void reread(true)),
+          // The chip and the group menu show names; an added, renamed or deleted group changes them.
+          listen("groups://changed", () => void refreshGroups()),
         ];
       },
     };

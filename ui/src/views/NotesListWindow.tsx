@@ -24,7 +24,11 @@ function useListStore(): [ListState, ListStore, ReturnType<typeof useToast>[0]] 
   const [state, setState] = useState(store.get);
   useEffect(() => {
     const unsubscribe = store.subscribe(() => setState(store.get()));
-    void store.refresh().then(() => win.setFocus());
+    // The window is created hidden and comes up once its first list is drawn.
+    void store.refresh().then(async () => {
+      await win.show();
+      await win.setFocus();
+    }).catch(() => undefined);
     // A burst of changes (a sync pass) is read once.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const later = () => {
@@ -92,6 +96,13 @@ function NoteRow({ note, query, groups, top, onOpen, onRestore }: RowProps) {
   );
 }
 
+function emptyText(state: ListState): string {
+  if (!state.loaded) return "";
+  if (state.tab === "deleted") return "没有最近删除的便签";
+  if (state.hits) return "没有找到匹配的便签";
+  return state.group === ALL_GROUPS ? "还没有便签" : "这个分组里还没有便签";
+}
+
 /** Draws only the rows inside the scrolled view, plus a few either side. */
 function VirtualRows({ notes, row }: { notes: Note[]; row: (note: Note, top: number) => preact.JSX.Element }) {
   const box = useRef<HTMLDivElement>(null);
@@ -123,7 +134,7 @@ export function NotesListWindow() {
   const live = state.tab === "live";
   const notes = live ? visibleNotes(state) : state.deleted;
   const query = live ? state.searched : "";
-  const empty = !state.loaded ? "" : live ? (state.hits ? "没有找到匹配的便签" : "还没有便签") : "没有最近删除的便签";
+  const empty = emptyText(state);
 
   return (
     <div class="app-shell list-shell">
