@@ -130,8 +130,11 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       fontSizeRef.current = size;
       setFontSize(size);
     };
-    // The items are rebuilt from the text without writing them back: only user edits store.
-    const rebuildItems = () => setItems(parseChecklist(textRef.current));
+    // The items are rebuilt from the text without writing them back: only user
+    // edits store. A long plain text is not split into items it does not show.
+    const rebuildItems = () => {
+      if (noteRef.current?.todo) setItems(parseChecklist(textRef.current));
+    };
 
     const storeNow = async () => {
       if (!dirty.current || !noteRef.current) return;
