@@ -78,6 +78,17 @@ async function focusEditorWhenDrawn(note: Note): Promise<void> {
   field.setSelectionRange(end, end);
 }
 
+/** See .hover-reset in the style sheet. */
+function forgetHoverUntilPointerMoves(): void {
+  const root = document.documentElement;
+  root.classList.add("hover-reset");
+  const moved = () => {
+    root.classList.remove("hover-reset");
+    document.removeEventListener("mousemove", moved, true);
+  };
+  document.addEventListener("mousemove", moved, true);
+}
+
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
   const [note, setNote] = useState<Note | null>(null);
   const [groups, setGroups] = useState<Group[]>([]);
@@ -240,6 +251,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       },
       async hide() {
         await store();
+        forgetHoverUntilPointerMoves();
         await win.hide().catch(ignore);
       },
       async remove() {
