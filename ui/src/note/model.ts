@@ -73,9 +73,11 @@ async function focusEditorWhenDrawn(note: Note): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve));
   const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(EDITING_FIELD);
   if (!field) return;
-  field.focus();
+  // The cursor goes to the end while the view stays at the top of the text.
+  field.focus({ preventScroll: true });
   const end = field.value.length;
   field.setSelectionRange(end, end);
+  field.scrollTop = 0;
 }
 
 /** See .hover-reset in the style sheet. */

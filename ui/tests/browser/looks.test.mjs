@@ -1,6 +1,6 @@
 // Small looks of the dark windows and the note's header.
 import assert from "node:assert/strict";
-import { makeNote, scaleText, windowOps } from "./harness.mjs";
+import { makeNote, windowOps, zoomedViewport } from "./harness.mjs";
 
 const rgba = (text) => (text.match(/[\d.]+/g) ?? []).map(Number);
 const luminance = ([r, g, b]) => (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
@@ -52,9 +52,9 @@ export const tests = [
   {
     name: "at text scale 1.5 no settings label is broken inside a word",
     async run(h) {
-      const page = await h.open("settings", {}, { width: 640, height: 480 });
+      // The settings window at its smallest.
+      const page = await h.open("settings", {}, zoomedViewport({ width: 640, height: 480, text: 1.5 }));
       await page.waitForSelector(".form-row");
-      await scaleText(page, 1.5);
       for (const tab of ["⚙ 通用", "🔄 多端同步"]) {
         await page.click(`.side-tab:has-text("${tab}")`);
         const broken = await page.$$eval(".form-row, .form-stack, .vault-title", (labels) => labels.flatMap((label) =>
