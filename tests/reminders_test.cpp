@@ -282,6 +282,16 @@ TEST_F(Reminders, DismissClosesTheReminderAndBringsTheNoteUp) {
     EXPECT_TRUE(app.shell.window("note-" + id).visible);
     EXPECT_TRUE(app.shell.window("note-" + id).focused);
 
+    // Folded at an edge: it comes back unfolded, at the place it had before folding.
+    remind(id, clock);
+    pass();
+    app.exec("UPDATE notes SET collapsed=1, edge='left', ox=300, oy=200, ow=320, oh=260 WHERE id='" + id + "'");
+    app.ok("dismiss_reminder_cmd", {{"id", id}});
+    const auto unfolded = app.ok("get_note_cmd", {{"id", id}});
+    EXPECT_EQ(unfolded["collapsed"], false);
+    EXPECT_EQ(unfolded["x"], 300);
+    EXPECT_EQ(unfolded["width"], 320);
+
     remind(id, clock);
     pass();
     app.ok("delete_note_cmd", {{"id", id}});

@@ -217,6 +217,7 @@ TEST(SettingsWindow, OpensOnceCentredWithAFrameThenComesForward) {
     auto& w = app.shell.window("settings");
     EXPECT_EQ(w.options.url, "index.html#settings");
     EXPECT_EQ(w.options.title, "Tacklo 设置");
+    EXPECT_FALSE(w.options.visible) << "the page shows it when ready";
     EXPECT_TRUE(w.options.decorations);
     EXPECT_TRUE(w.options.centered);
     EXPECT_EQ(w.options.width, 720);

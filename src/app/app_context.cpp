@@ -84,8 +84,8 @@ void AppContext::restored(const notes::Note& note) {
     windows::open_note(windows, note.id);
 }
 
-void AppContext::groups_changed(const std::string& deleted_group) {
-    publish("groups://changed", deleted_group);
+void AppContext::groups_changed(const std::string& group_id) {
+    publish("groups://changed", group_id);
 }
 
 void AppContext::apply_hotkey(const std::string& next, const std::string& previous) {

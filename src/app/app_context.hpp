@@ -53,7 +53,7 @@ public:
     void meta_patched(const notes::Note& note) override;
     void deleted(const std::string& id) override;
     void restored(const notes::Note& note) override;
-    void groups_changed(const std::string& deleted_group) override;
+    void groups_changed(const std::string& group_id) override;
 
     // What follows a stored settings change.
     void apply_hotkey(const std::string& next, const std::string& previous) override;

@@ -39,7 +39,8 @@ public:
     virtual void deleted(const std::string& id) = 0;
     // A deleted note came back live. May throw commands::AppError like created().
     virtual void restored(const Note& note) = 0;
-    virtual void groups_changed(const std::string& deleted_group) = 0;
+    // A group was added, renamed or deleted.
+    virtual void groups_changed(const std::string& group_id) = 0;
 };
 
 // Encrypted notes: their text is kept apart from the row.

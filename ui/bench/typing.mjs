@@ -19,6 +19,19 @@ async function keystrokes(page, field) {
   return { median: times[KEYS >> 1], worst: times[KEYS - 1] };
 }
 
+/** A change announced by the core (its own store's echo, a sync) makes the view read the note again. */
+async function rereadTime(page) {
+  await page.waitForTimeout(800);
+  const start = performance.now();
+  await page.evaluate(() => new Promise((resolve) => {
+    const before = window.__fake.calls.length;
+    window.__quillpad.dispatch("note://changed", '"n1"');
+    const done = () => (window.__fake.calls.length > before ? setTimeout(() => requestAnimationFrame(resolve)) : setTimeout(done));
+    done();
+  }));
+  return performance.now() - start;
+}
+
 const CASES = [
   {
     name: "checklist of 10,000 items",
@@ -36,7 +49,9 @@ for (const { name, note, field } of CASES) {
   await nextFrame(page);
   const shown = performance.now() - opened;
   const { median, worst } = await keystrokes(page, field);
-  console.log(`${name}: shown after ${shown.toFixed(0)} ms; per key median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms`);
+  const reread = await rereadTime(page);
+  console.log(`${name}: shown after ${shown.toFixed(0)} ms; per key median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms;`
+    + ` re-read after a change ${reread.toFixed(0)} ms`);
   await harness.closePages();
 }
 await harness.close();

@@ -18,19 +18,21 @@ interface HeaderButton {
   className?: string;
   active?: (note: Note) => boolean;
   opensPanel?: boolean;
+  /** Changes the note's text or look, which a read-only note refuses: not shown on one. */
+  restyles?: boolean;
   run: (props: HeaderProps, button: Element) => void;
 }
 
 const drag = { [DRAG_REGION]: "" };
 
 const BUTTONS: HeaderButton[] = [
-  { glyph: "☑", title: "待办清单", active: (n) => n.todo, run: ({ actions }) => actions.toggleTodo() },
-  { glyph: "A-", title: "字号 -", run: ({ actions }) => actions.changeFontSize(-1) },
-  { glyph: "A+", title: "字号 +", run: ({ actions }) => actions.changeFontSize(1) },
+  { glyph: "☑", restyles: true, title: "待办清单", active: (n) => n.todo, run: ({ actions }) => actions.toggleTodo() },
+  { glyph: "A-", restyles: true, title: "字号 -", run: ({ actions }) => actions.changeFontSize(-1) },
+  { glyph: "A+", restyles: true, title: "字号 +", run: ({ actions }) => actions.changeFontSize(1) },
   { glyph: "🔔", opensPanel: true, title: "提醒", active: (n) => n.remindAt != null, run: (p, b) => p.togglePanel("reminder", b) },
-  { glyph: "🎨", opensPanel: true, title: "颜色/透明度", run: (p, b) => p.togglePanel("colour", b) },
+  { glyph: "🎨", opensPanel: true, restyles: true, title: "颜色/透明度", run: (p, b) => p.togglePanel("colour", b) },
   {
-    glyph: "📌", title: "置顶", active: (n) => n.pinned,
+    glyph: "📌", restyles: true, title: "置顶", active: (n) => n.pinned,
     run: ({ note, actions }) => void actions.patch({ pinned: !note.pinned }),
   },
   { glyph: "⋯", opensPanel: true, title: "更多", run: (p, b) => p.togglePanel("more", b) },
@@ -88,7 +90,7 @@ export function Header(props: HeaderProps) {
         <span class="note-title" title={date} {...drag}>{date}</span>
         {device != null && <span class="conflict-badge">冲突副本·来自 {device}</span>}
       </div>
-      {BUTTONS.map((button) => {
+      {BUTTONS.filter((button) => !(note.readonly && button.restyles)).map((button) => {
         const active = button.active?.(note) ?? false;
         return (
           <button

@@ -73,9 +73,22 @@ async function focusEditorWhenDrawn(note: Note): Promise<void> {
   await new Promise((resolve) => setTimeout(resolve));
   const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(EDITING_FIELD);
   if (!field) return;
-  field.focus();
+  // The cursor goes to the end while the view stays at the top of the text.
+  field.focus({ preventScroll: true });
   const end = field.value.length;
   field.setSelectionRange(end, end);
+  field.scrollTop = 0;
+}
+
+/** See .hover-reset in the style sheet. */
+function forgetHoverUntilPointerMoves(): void {
+  const root = document.documentElement;
+  root.classList.add("hover-reset");
+  const moved = () => {
+    root.classList.remove("hover-reset");
+    document.removeEventListener("mousemove", moved, true);
+  };
+  document.addEventListener("mousemove", moved, true);
 }
 
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
@@ -92,6 +105,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
   const maxWaitTimer = useRef<Timer>(undefined);
+  const unfoldAskedHere = useRef(false);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
 
@@ -114,8 +128,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
-      // Unfolded where the pointer may not be: no leave would ever come.
-      if (unfolded) scheduleRefold();
+      if (!unfolded) return;
+      // Unfolded on the pointer's visit, where the pointer may not be any
+      // more: no leave would ever come. A note unfolded for another reason
+      // ("打开便签" of a reminder) stays until the pointer has been over it.
+      if (unfoldAskedHere.current) scheduleRefold();
+      unfoldAskedHere.current = false;
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -125,8 +143,11 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       fontSizeRef.current = size;
       setFontSize(size);
     };
-    // The items are rebuilt from the text without writing them back: only user edits store.
-    const rebuildItems = () => setItems(parseChecklist(textRef.current));
+    // The items are rebuilt from the text without writing them back: only user
+    // edits store. A long plain text is not split into items it does not show.
+    const rebuildItems = () => {
+      if (noteRef.current?.todo) setItems(parseChecklist(textRef.current));
+    };
 
     const storeNow = async () => {
       if (!dirty.current || !noteRef.current) return;
@@ -169,7 +190,18 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       rebuildItems();
     };
 
-    const expand = () => void api.expandNote(id).catch(ignore);
+    const expand = () => {
+      unfoldAskedHere.current = true;
+      api.expandNote(id).catch(ignore);
+    };
+
+    const refreshGroups = async () => {
+      try {
+        setGroups(await api.listGroups());
+      } catch {
+        // keep the last list
+      }
+    };
 
     const patch = async (change: MetaPatch) => {
       try {
@@ -205,13 +237,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
           // keep showing the last note
         }
       },
-      async refreshGroups() {
-        try {
-          setGroups(await api.listGroups());
-        } catch {
-          // keep the last list
-        }
-      },
+      refreshGroups,
       patch,
       changeFontSize(delta) {
         const current = fontSizeRef.current;
@@ -227,6 +253,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       },
       async hide() {
         await store();
+        forgetHoverUntilPointerMoves();
         await win.hide().catch(ignore);
       },
       async remove() {
@@ -293,6 +320,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
             if (changedId === id) void reread(true);
           }),
           listen("vault://changed", () => void reread(true)),
+          // The chip and the group menu show names; an added, renamed or deleted group changes them.
+          listen("groups://changed", () => void refreshGroups()),
         ];
       },
     };

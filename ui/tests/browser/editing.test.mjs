@@ -195,6 +195,17 @@ export const tests = [
     },
   },
   {
+    name: "a long note gets the text cursor at its end but is shown from its top",
+    async run(h) {
+      const content = Array.from({ length: 60 }, (_, i) => `line ${i}`).join("\n");
+      const page = await h.open("note/n1", { notes: [makeNote({ content })] });
+      await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "note_ready_cmd"));
+      const [scrollTop, caret] = await page.$eval(".note-editor", (e) => [e.scrollTop, e.selectionStart]);
+      assert.equal(scrollTop, 0);
+      assert.equal(caret, content.length);
+    },
+  },
+  {
     name: "steady typing without a 600 ms pause is still stored every 2 s",
     async run(h) {
       const page = await openEditor(h);

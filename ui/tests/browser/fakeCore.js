@@ -167,12 +167,15 @@
     templates_status_cmd: () => ({ dir: fake.config.templates.dir, pushedCount: 2 }),
     templates_pull_cmd: () => [1, 0],
     upsert_group_cmd: ({ group }) => {
+      if ([...group.name].length > 40) fail("分组名不能超过 40 个字符");
       const id = group.id || `g${fake.groups.length + 1}`;
+      event("groups://changed", id);
       fake.groups = [...fake.groups.filter((g) => g.id !== id), { ...group, id }];
       return null;
     },
     delete_group_cmd: ({ id }) => {
       fake.groups = fake.groups.filter((g) => g.id !== id);
+      event("groups://changed", id);
       return null;
     },
     expand_note_cmd: ({ id }) => (noteOf(id), null),

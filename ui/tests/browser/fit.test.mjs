@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
-import { calls, makeNote, scaleText } from "./harness.mjs";
+import { calls, makeNote, zoomedViewport } from "./harness.mjs";
 
-// Note sizes a user can give a note: the narrowest, the usual, each also at text scale 1.5.
+// Note sizes a user can give a note: the narrowest, the usual, each also at text scale 1.5
+// (which the web view applies as a zoom of the whole page).
 const SIZES = [
   { width: 220, height: 200, text: 1 },
   { width: 300, height: 260, text: 1 },
@@ -15,9 +16,8 @@ const TEN_GROUPS = Array.from({ length: 10 }, (_, i) => ({
 }));
 
 async function openAt(h, size, note = {}, scenario = {}) {
-  const page = await h.open("note/n1", { notes: [makeNote(note)], ...scenario }, { width: size.width, height: size.height });
+  const page = await h.open("note/n1", { notes: [makeNote(note)], ...scenario }, zoomedViewport(size));
   await page.waitForSelector(".note-card");
-  if (size.text !== 1) await scaleText(page, size.text);
   return page;
 }
 

@@ -94,20 +94,8 @@ export const dispatch = (page, name, payload) =>
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /**
- * Plays the desktop's text scale (GDK_DPI_SCALE), which the web view applies
- * as a text-only zoom: every font grows, lengths in px stay. Chromium has no
- * such zoom, so each font size of the style sheets is scaled instead.
+ * The page's size in a window of `width` x `height` at the desktop's text
+ * scale (GDK_DPI_SCALE): the web view zooms the whole page by the scale, so
+ * the page lays itself out in a window that many times smaller.
  */
-export const scaleText = (page, factor) => page.evaluate((f) => {
-  for (const sheet of document.styleSheets) {
-    const scale = (rules) => {
-      for (const rule of rules) {
-        if (rule.cssRules) scale(rule.cssRules);
-        const size = rule.style?.fontSize;
-        if (size?.endsWith("px")) rule.style.fontSize = `${parseFloat(size) * f}px`;
-      }
-    };
-    scale(sheet.cssRules);
-  }
-  document.documentElement.style.fontSize = `${16 * f}px`;
-}, factor);
+export const zoomedViewport = ({ width, height, text = 1 }) => ({ width: Math.floor(width / text), height: Math.floor(height / text) });

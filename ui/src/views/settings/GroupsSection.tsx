@@ -28,7 +28,7 @@ export function GroupsSection({ state, store }: SettingsProps) {
         {groups.length === 0 && <div class="hint">还没有分组</div>}
         {groups.map((group) => (
           <div key={group.id} class="group-row">
-            <span class="group-name">📁 {group.name}</span>
+            <span class="group-name" title={group.name}>📁 {group.name}</span>
             <span class="grow" />
             <button type="button" class="btn small" onClick={() => setRenaming(group)}>改名</button>
             <button type="button" class="btn danger small" onClick={() => void store.deleteGroup(group)}>删除</button>
