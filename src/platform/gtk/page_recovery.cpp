@@ -82,8 +82,14 @@ void load_again_or_end_hung_process(ShellWindow& w) {
                        forget_ping);
 }
 
+bool pages_recently_active(const ShellState& state) {
+    return g_get_monotonic_time() - state.last_page_activity_us <
+           std::chrono::microseconds(kPageReadyWait).count();
+}
+
 gboolean on_ready_timeout(gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
+    if (pages_recently_active(*w.shell)) return G_SOURCE_CONTINUE;  // its turn may still come
     if (w.page.ready_retries == 0) {
         ++w.page.ready_retries;
         logging::logger("shell")->warn("窗口 {} 的页面 {} 秒内未就绪，重新加载", w.label, kPageReadyWait.count());
@@ -96,7 +102,10 @@ gboolean on_ready_timeout(gpointer data) {
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<ShellWindow*>(data)->page.reloads_without_load = 0;
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto& w = *static_cast<ShellWindow*>(data);
+    w.page.reloads_without_load = 0;
+    note_page_activity(*w.shell);
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
@@ -125,6 +134,8 @@ void load_page(ShellWindow& w, const std::string& address, bool waits_to_be_show
         w.page.ready_timer = g_timeout_add_seconds(static_cast<guint>(kPageReadyWait.count()), on_ready_timeout, &w);
     webkit_web_view_load_uri(w.view, address.c_str());
 }
+
+void note_page_activity(ShellState& state) { state.last_page_activity_us = g_get_monotonic_time(); }
 
 void stop_waiting_for_page(ShellWindow& w) {
     if (w.page.ready_timer == 0) return;

@@ -9,6 +9,7 @@
 
 namespace quillpad::platform::gtk {
 
+struct ShellState;
 struct ShellWindow;
 
 inline constexpr std::chrono::seconds kPageReadyWait{20};
@@ -20,5 +21,8 @@ void load_page(ShellWindow& w, const std::string& address, bool waits_to_be_show
 
 // The window was shown or hidden on request: it waits no longer.
 void stop_waiting_for_page(ShellWindow& w);
+
+// A page called a command or finished loading: the web process is at work.
+void note_page_activity(ShellState& state);
 
 }  // namespace quillpad::platform::gtk

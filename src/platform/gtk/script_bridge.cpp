@@ -8,6 +8,7 @@
 #include "platform/gtk/command_call.hpp"
 #include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/page_events.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/url_opener.hpp"
 #include "platform/gtk/window_actions.hpp"
@@ -62,6 +63,7 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* value,
     }
     auto pending = std::make_shared<PendingReply>(value, reply);
     ShellState& shell = *w.shell;
+    note_page_activity(shell);
     auto run_and_answer = [&shell, pending, request = message_text(value)] {
         const CommandReply answer = run_command_call(shell.command_handler, request);
         const std::string text =

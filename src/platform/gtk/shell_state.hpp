@@ -30,6 +30,7 @@ struct ShellState {
     // Ends of web processes seen or made: a check begun before one must not
     // end the process that replaced it.
     unsigned web_process_ends = 0;
+    gint64 last_page_activity_us = 0;  // monotonic time of a page's last command call or load
     Hotkeys hotkeys;
     Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;
