@@ -245,12 +245,15 @@ void note_heard(Database& db, const SyncRecord& r) {
 // The newer version does not open here but the local one reads: each side
 // keeps what it can read. The local note stays as it is, at its own stamp,
 // so it is not written over the other side's version; the remote version
-// stays as an encrypted conflict copy, as it came, and is declined from now on.
+// stays as an encrypted conflict copy, as it came, and is declined from now
+// on. One with the local stamp is this very version sealed again under
+// another password (a password change keeps the stamps): nothing to copy.
 void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
                          Applied& out) {
-    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
     note_heard(db, r);
+    if (r.note.updated_at == local.updated_at) return;
+    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     out = {Applied::Replaced, local, local, true};
 }
 
