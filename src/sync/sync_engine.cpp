@@ -387,7 +387,8 @@ int push(SyncContext& ctx) {
     });
     const Outgoing due = outgoing(ctx.reader, records, here, purged);
     int pushed = 0;
-    for (const auto& [at, id] : due.notes) {
+    for (const auto& due_note : due.notes) {
+        const std::string& id = due_note.second;  // clang 14 cannot capture a structured binding
         if (!is_safe_id(id)) continue;
         const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
         if (!note) continue;
