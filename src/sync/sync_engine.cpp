@@ -219,12 +219,16 @@ void note_heard(Database& db, const SyncRecord& r) {
 // keeps what it can read. The local note stays as it is, at its own stamp,
 // so it is not written over the other side's version; the remote version
 // stays as an encrypted conflict copy, as it came, and is declined from now on.
+// At the local note's own stamp it is no new edit: the other side sealed the
+// version both hold anew under its own key (a password change there), so it
+// is declined without a copy.
 void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
                          Applied& out) {
-    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    const bool resealed = r.note.updated_at == local.updated_at;
+    if (!resealed) make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
     note_heard(db, r);
-    out = {Applied::Replaced, local, local, true};
+    if (!resealed) out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
