@@ -922,8 +922,9 @@ TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
 }
 
 // 乙 edited a shared note; 甲 changes its password before its next cycle.
-// The change takes the edit in first and makes nothing newer than it, so on
-// 乙 the edit is neither overwritten nor turned into a conflict copy.
+// The change takes the edit in first and makes nothing newer than it, so the
+// edit is neither overwritten nor turned into a conflict copy; the two
+// sealings of one version (old and new key) are no conflict either.
 TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     set_password(a, "旧的密码");
     set_password(b, "旧的密码");
@@ -938,6 +939,7 @@ TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     b.cycle();
     EXPECT_EQ(page(b, id)["content"], "乙的第二版");
     EXPECT_TRUE(b.conflict_copies_of(id).empty());
+    EXPECT_TRUE(a.conflict_copies_of(id).empty());
     relock(a, "新的密码");
     EXPECT_EQ(page(a, id)["content"], "乙的第二版");
 }

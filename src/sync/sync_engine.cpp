@@ -245,16 +245,17 @@ void note_heard(Database& db, const SyncRecord& r) {
 // The newer version does not open here but the local one reads: each side
 // keeps what it can read. The local note stays as it is, at its own stamp,
 // so it is not written over the other side's version; the remote version
-// stays as an encrypted conflict copy, as it came, and is declined from now
-// on. One with the local stamp is this very version sealed again under
-// another password (a password change keeps the stamps): nothing to copy.
+// stays as an encrypted conflict copy, as it came, and is declined from now on.
+// At the local note's own stamp it is no new edit: the other side sealed the
+// version both hold anew under its own key (a password change there), so it
+// is declined without a copy.
 void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
                          Applied& out) {
+    const bool resealed = r.note.updated_at == local.updated_at;
+    if (!resealed) make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
     note_heard(db, r);
-    if (r.note.updated_at == local.updated_at) return;
-    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
-    out = {Applied::Replaced, local, local, true};
+    if (!resealed) out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -425,7 +426,8 @@ PushResult push(SyncContext& ctx) {
             count_failure(ctx, result, id, e);
         }
     };
-    for (const auto& [at, id] : due.notes) {
+    for (const auto& due_note : due.notes) {
+        const std::string& id = due_note.second;  // clang 14 cannot capture a structured binding
         if (!is_safe_id(id)) continue;
         each(id, [&] {
             const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
@@ -433,9 +435,9 @@ PushResult push(SyncContext& ctx) {
             return note.has_value();
         });
     }
-    for (const auto& [id, at] : due.purged)
-        each(id, [&] {
-            write_record(root, purged_record(id, at, me));
+    for (const auto& gone : due.purged)
+        each(gone.first, [&] {
+            write_record(root, purged_record(gone.first, gone.second, me));
             return true;
         });
     return result;
