@@ -190,7 +190,7 @@ void make_conflict_copy(Database& db, const Note& local, const std::string& remo
     copy.id = notes::new_note_id();
     copy.source = "conflict:" + remote_device + ":" + local.id;
     copy.created_at = copy.updated_at = now;
-    copy.pinned = copy.collapsed = false;
+    copy.pinned = copy.collapsed = copy.deleted = false;
     copy.edge.reset();
     copy.locked = false;
     const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
@@ -222,9 +222,10 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // The local text is kept as a copy only when it may hold words the arriving
 // version lacks: it changed here since this computer last took a version,
 // the arriving version was not made from it, and (both in plain text) does
-// not contain it.
+// not contain it. That holds for a deletion made here too, which a
+// concurrent change elsewhere, stamped later, undoes.
 bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
-    if (same_hash || local.deleted) return false;
+    if (same_hash || (local.deleted && r.note.deleted)) return false;
     if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
     const bool both_plain = !r.note.encrypted && !local.encrypted;
     return !both_plain || r.note.content.find(local.content) == std::string::npos;
@@ -261,6 +262,14 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool c
     Note n = local;
     n.deleted = true;
     n.updated_at = r.note.updated_at;
+    // The text deleted there is what a restore here brings back: it is the
+    // newest text anyone had, where this computer's may be older. A record
+    // of a purged note carries none.
+    if (!n.encrypted && !r.note.encrypted && !r.note.content_hash.empty()) {
+        n.content = r.note.content;
+        n.content_hash = r.note.content_hash;
+        n.todo = r.note.todo;
+    }
     notes::save_note(db, n);
     mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
