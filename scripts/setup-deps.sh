@@ -15,6 +15,7 @@ readonly PACKAGES=(
   fonts-droid-fallback fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   sqlite3 argon2 nodejs npm
+  rsync unison faketime libfaketime
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
