@@ -157,7 +157,7 @@ Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord
 
 void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
               const std::string& me) {
-    SyncRecord record{note, std::nullopt, me};
+    SyncRecord record{note, std::nullopt, me, std::nullopt};
     record.note.locked = false;
     if (note.encrypted) {
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
@@ -375,7 +375,9 @@ PushResult push(SyncContext& ctx) {
             count_failure(ctx, result, id, e);
         }
     };
-    for (const auto& [at, id] : due.notes) {
+    // Plain names, not structured bindings: the lambdas capture them.
+    for (const auto& stamped : due.notes) {
+        const std::string& id = stamped.second;
         if (!is_safe_id(id)) continue;
         each(id, [&] {
             const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
@@ -383,9 +385,9 @@ PushResult push(SyncContext& ctx) {
             return note.has_value();
         });
     }
-    for (const auto& [id, at] : due.purged)
-        each(id, [&] {
-            write_record(root, purged_record(id, at, me));
+    for (const auto& gone : due.purged)
+        each(gone.first, [&] {
+            write_record(root, purged_record(gone.first, gone.second, me));
             return true;
         });
     return result;
