@@ -160,7 +160,7 @@ Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord
 
 void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
               const std::string& me) {
-    SyncRecord record{note, std::nullopt, me};
+    SyncRecord record{note, std::nullopt, me, std::nullopt};
     record.note.locked = false;
     // The plain hash of an encrypted text would let anyone guess it; until
     // the vault keys it, none is sent.
@@ -199,7 +199,7 @@ void make_conflict_copy(Database& db, const Note& original,
     copy.id = notes::new_note_id();
     copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
-    copy.pinned = copy.collapsed = false;
+    copy.pinned = copy.collapsed = copy.deleted = false;
     copy.edge.reset();
     copy.locked = false;
     notes::insert_note(db, copy);
@@ -281,9 +281,10 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // The local text is kept as a copy only when it may hold words the arriving
 // version lacks: it changed here since this computer last took a version,
 // the arriving version was not made from it, and (both in plain text) does
-// not contain it.
+// not contain it. That holds for a deletion made here too, which a
+// concurrent change elsewhere, stamped later, undoes.
 bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
-    if (same_hash || local.deleted) return false;
+    if (same_hash || (local.deleted && r.note.deleted)) return false;
     if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
     const bool both_plain = !r.note.encrypted && !local.encrypted;
     return !both_plain || r.note.content.find(local.content) == std::string::npos;
@@ -320,6 +321,14 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool k
     Note n = local;
     n.deleted = true;
     n.updated_at = r.note.updated_at;
+    // The text deleted there is what a restore here brings back: it is the
+    // newest text anyone had, where this computer's may be older. A record
+    // of a purged note carries none.
+    if (!n.encrypted && !r.note.encrypted && !r.note.content_hash.empty()) {
+        n.content = r.note.content;
+        n.content_hash = r.note.content_hash;
+        n.todo = r.note.todo;
+    }
     notes::save_note(db, n);
     mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
@@ -426,8 +435,9 @@ PushResult push(SyncContext& ctx) {
             count_failure(ctx, result, id, e);
         }
     };
-    for (const auto& due_note : due.notes) {
-        const std::string& id = due_note.second;  // clang 14 cannot capture a structured binding
+    // Plain names, not structured bindings: the lambdas capture them.
+    for (const auto& stamped : due.notes) {
+        const std::string& id = stamped.second;
         if (!is_safe_id(id)) continue;
         each(id, [&] {
             const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
