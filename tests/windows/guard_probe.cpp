@@ -14,8 +14,13 @@ namespace {
 
 using namespace quillpad;
 
+// Wine's appends from several processes can land on the same offset, so
+// the probes take turns through a mutex of their own.
 void log_line(const std::filesystem::path& log, const std::string& line) {
+    HANDLE turn = CreateMutexW(nullptr, FALSE, L"quillpad-guard-probe-log");
+    if (turn) WaitForSingleObject(turn, INFINITE);
     platform::append_without_waiting(log, line + "\n");
+    if (turn) ReleaseMutex(turn), CloseHandle(turn);
 }
 
 std::string joined_after_log(const instance::win32::Request& request) {
