@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "crypto/crypto.hpp"
+#include "crypto_vectors.hpp"
 #include "platform/os/system_names.hpp"
 #include "sync/sync_record.hpp"
 
@@ -42,11 +43,6 @@ std::string hex(ByteView bytes) {
     return out;
 }
 
-Bytes unhex(const std::string& text) {
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.push_back(uint8_t(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 // Wine shows the Linux root as drive Z:.
 std::optional<fs::path> interop_dir() {
@@ -106,8 +102,8 @@ TEST(Interop, OpensTheBlobOfTheOtherSystem) {
     std::string salt, key, nonce, sealed;
     std::getline(in, salt) && std::getline(in, key) && std::getline(in, nonce) && std::getline(in, sealed);
     // The same password and salt give the same key bytes on both systems.
-    EXPECT_EQ(hex(derive(unhex(salt))), key);
-    const auto opened = aes256gcm_open(derive(unhex(salt)), unhex(nonce), bytes_of(kAad), unhex(sealed));
+    EXPECT_EQ(hex(derive(testing::from_hex(salt))), key);
+    const auto opened = aes256gcm_open(derive(testing::from_hex(salt)), testing::from_hex(nonce), bytes_of(kAad), testing::from_hex(sealed));
     ASSERT_TRUE(opened);
     EXPECT_EQ(std::string(opened->begin(), opened->end()), plain_text_of(kOtherSystem));
 
@@ -115,10 +111,10 @@ TEST(Interop, OpensTheBlobOfTheOtherSystem) {
     const std::string text((std::istreambuf_iterator<char>(record_file)), std::istreambuf_iterator<char>());
     const auto record = sync::parse_record(text);
     ASSERT_TRUE(record) << text;
-    EXPECT_EQ(*record, record_of(kOtherSystem, sync::encode_base64(unhex(sealed))));
+    EXPECT_EQ(*record, record_of(kOtherSystem, sync::encode_base64(testing::from_hex(sealed))));
     const auto carried = sync::decode_base64(*record->cipher);
     ASSERT_TRUE(carried);
-    EXPECT_TRUE(aes256gcm_open(derive(unhex(salt)), unhex(nonce), bytes_of(kAad), *carried));
+    EXPECT_TRUE(aes256gcm_open(derive(testing::from_hex(salt)), testing::from_hex(nonce), bytes_of(kAad), *carried));
 }
 
 }  // namespace
