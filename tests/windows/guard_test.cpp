@@ -14,6 +14,7 @@
 
 #include "instance/win32/win_guard.hpp"
 #include "platform/os/executable.hpp"
+#include "platform/os/win32/wide.hpp"
 #include "temp_folder.hpp"
 
 namespace quillpad::instance::win32 {
@@ -116,6 +117,16 @@ TEST_F(Guard, SecondStartHandsItsRequestOverAndEnds) {
     EXPECT_TRUE(wait_for_lines(log(), "request", 1, 5s)) << dump();
     EXPECT_EQ(count_starting(log(), "request --new 便签"), 1u) << dump();
     EXPECT_EQ(count_starting(log(), "handed-over"), 1u);
+    EXPECT_TRUE(primary->running());
+}
+
+TEST_F(Guard, ALongCommandLineIsHandedOverWhole) {
+    const auto primary = start_primary();
+    const std::wstring long_argument(25000, L'字');  // about 75 KB of UTF-8
+    const Process second(probe_path(), data(), log(), long_argument);
+    EXPECT_EQ(second.exit_code(10s), 0u);
+    EXPECT_TRUE(wait_for_lines(log(), "request", 1, 5s));
+    EXPECT_EQ(count_starting(log(), "request " + platform::win32::narrow(long_argument)), 1u);
     EXPECT_TRUE(primary->running());
 }
 

@@ -53,11 +53,13 @@ SharedContext context_of(HWND window) {
     return slot ? *slot : nullptr;
 }
 
-std::optional<Request> request_from(const COPYDATASTRUCT& data) {
-    const std::string payload = data.lpData ? std::string(static_cast<const char*>(data.lpData), data.cbData) : "";
-    const auto parsed = parse_request(encode_frame(kRequestTag, payload));
-    if (parsed.status != ParseResult::Status::Complete) return std::nullopt;
-    return Request{parsed.request.working_dir, parsed.request.args};
+// The system hands over the whole message, so no length cap applies: a
+// command line of CJK text can pass 64 KiB in UTF-8.
+Request request_from(const COPYDATASTRUCT& data) {
+    const std::string_view payload =
+        data.lpData ? std::string_view(static_cast<const char*>(data.lpData), data.cbData) : std::string_view();
+    auto parsed = split_payload(kRequestTag, payload);
+    return Request{std::move(parsed.working_dir), std::move(parsed.args)};
 }
 
 // Answers at once; a new thread asks the event loop to acknowledge and run
@@ -88,7 +90,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
             const SharedContext context = context_of(window);
             if (!context || !data || data->dwData != kRequestTag) return TRUE;
-            if (auto request = request_from(*data)) accept(context, std::move(*request));
+            accept(context, request_from(*data));
             return TRUE;
         }
         case kRunTask: {
