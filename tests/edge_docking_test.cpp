@@ -5,6 +5,7 @@
 
 #include "test_app.hpp"
 #include "windows/edge_docking.hpp"
+#include "windows/note_windows.hpp"
 #include "windows/rect_sweeper.hpp"
 
 using namespace quillpad;
@@ -198,4 +199,48 @@ TEST_F(Docking, ANoteFoldedWhileItsUndockingIsCheckedKeepsItsEdge) {
     const auto n = stored();
     EXPECT_TRUE(n["collapsed"]);
     EXPECT_EQ(n["edge"], "left");
+}
+
+TEST_F(Docking, AFoldedNoteComesBackAfterARestartAsItsStripAndUnfoldsAsBefore) {
+    drop_at(1700, 400);
+    app.restart();
+    const auto& strip = app.shell.window(label);
+    EXPECT_EQ(strip.x, 1912);
+    EXPECT_EQ(strip.y, 450);
+    EXPECT_EQ(strip.width, 8);
+    EXPECT_EQ(strip.height, 240);
+    EXPECT_FALSE(strip.resizable);
+    EXPECT_EQ(strip.options.min_width, windows::kMinWidth);  // for when it unfolds
+    app.ok("expand_note_cmd", {{"id", id}});
+    const auto& unfolded = app.shell.window(label);
+    EXPECT_EQ(unfolded.x, 1700);
+    EXPECT_EQ(unfolded.width, 300);
+    EXPECT_EQ(unfolded.height, 340);
+    EXPECT_TRUE(unfolded.resizable);
+}
+
+TEST_F(Docking, AnUnfoldedDockedNoteComesBackAfterARestartAtItsFullSize) {
+    drop_at(10, 400);
+    app.ok("expand_note_cmd", {{"id", id}});
+    app.restart();
+    const auto& w = app.shell.window(label);
+    EXPECT_EQ(w.x, 10);
+    EXPECT_EQ(w.width, 300);
+    EXPECT_EQ(w.height, 340);
+    EXPECT_TRUE(w.resizable);
+}
+
+// The page paints its card opaque; the window carries the note's opacity,
+// except as a strip.
+TEST_F(Docking, TheWindowCarriesTheNotesOpacityAndAStripIsOpaque) {
+    app.ok("patch_note_meta_cmd", {{"id", id}, {"patch", {{"opacity", 0.6}}}});
+    EXPECT_DOUBLE_EQ(app.shell.window(label).opacity, 0.6);
+    drop_at(10, 400);
+    EXPECT_DOUBLE_EQ(app.shell.window(label).opacity, 1.0);
+    app.restart();
+    EXPECT_DOUBLE_EQ(app.shell.window(label).opacity, 1.0);
+    app.ok("expand_note_cmd", {{"id", id}});
+    EXPECT_DOUBLE_EQ(app.shell.window(label).opacity, 0.6);
+    app.restart();
+    EXPECT_DOUBLE_EQ(app.shell.window(label).opacity, 0.6);
 }

@@ -2,8 +2,15 @@
 // push and pull between computers, and a randomized run of three computers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <atomic>
 #include <fstream>
@@ -21,9 +28,13 @@
 #include "sync/record_files.hpp"
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
+#include "vault/master_key.hpp"
+#include "vault/note_keys.hpp"
+#include "log_capture.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
+using quillpad::testing::LogCapture;
 using quillpad::testing::make_temp_dir;
 using quillpad::testing::TestApp;
 using Json = nlohmann::json;
@@ -869,18 +880,166 @@ TEST_F(EncryptedSync, AnotherPasswordLeavesThemLockedAndUndamaged) {
     EXPECT_TRUE(page(b, id)["locked"]);
 }
 
+// A folder writer puts the verifier's own salt into keysalt.json: adopted,
+// it would make the note key the hash stored in quillpad.db. It is refused
+// with a warning and what is pushed afterwards does not open under that hash.
+TEST_F(EncryptedSync, AFolderSaltEqualToTheVerifiersIsRefused) {
+    set_password(a, "共同的密码");
+    const auto kv = [&](const std::string& key) {
+        return notes::kv_get(**a.app.ctx().state->db.lock(), key).value_or("");
+    };
+    const auto verifier = vault::parse_verifier(kv("vault_verifier"));
+    ASSERT_TRUE(verifier);
+    vault::Salt verifier_salt;
+    std::copy(verifier->salt.begin(), verifier->salt.end(), verifier_salt.begin());
+    write_text(folder / "keysalt.json", Json{{"salt", vault::encode_salt(verifier_salt)}}.dump());
+    const std::string own_salt = kv("vault_session_salt");
+    {
+        const LogCapture log({"vault"});
+        relock(a, "共同的密码");
+        EXPECT_NE(log.text().find("[warning] 同步目录中的密钥盐与本机验证凭据的盐相同，拒绝采用"), std::string::npos)
+            << log.text();
+    }
+    EXPECT_EQ(kv("vault_session_salt"), own_salt);
+    const auto id = encrypted(a, "TOP SECRET");
+    a.cycle();
+    const auto record = sync::parse_record(read_text(folder / "notes" / (id + ".json")));
+    ASSERT_TRUE(record && record->cipher);
+    const auto blob = sync::decode_base64(*record->cipher);
+    ASSERT_TRUE(blob);
+    vault::Key hash;
+    std::copy(verifier->hash.begin(), verifier->hash.end(), hash.bytes.begin());
+    EXPECT_THROW(vault::decrypt(hash, *blob, id), commands::AppError);
+    EXPECT_THROW(vault::decrypt_unbound(hash, *blob), commands::AppError);
+    EXPECT_EQ(page(a, id)["content"], "TOP SECRET");
+}
+
+// The folder carries no hash of an encrypted text that a guess could be
+// checked against; computers with the same password get the same keyed one.
+TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "1234");
+    a.cycle();
+    const auto record = [&] { return read_text(folder / "notes" / (id + ".json")); };
+    const std::string plain = notes::content_fingerprint("1234", false);
+    EXPECT_EQ(record().find(plain), std::string::npos);
+    const auto keyed = page(a, id)["contentHash"].get<std::string>();
+    EXPECT_TRUE(keyed.starts_with("hmac:")) << keyed;
+    EXPECT_NE(record().find(keyed), std::string::npos);
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "1234");
+    EXPECT_EQ(page(b, id)["contentHash"], keyed);
+    // Stored before fingerprints were keyed and pushed while locked: no hash.
+    a.app.exec("UPDATE notes SET content_hash='" + plain + "', updated_at=updated_at+1 WHERE id='" + id + "'");
+    a.app.ok("vault_lock_cmd");
+    a.cycle();
+    const auto locked_push = sync::parse_record(record());
+    EXPECT_EQ(locked_push->note.content_hash, "");
+    // The unlock keys it and the folder gets it again under the same stamp.
+    a.app.ok("vault_unlock_cmd", {{"password", "共同的密码"}});
+    a.cycle();
+    EXPECT_EQ(sync::parse_record(record())->note.content_hash, keyed);
+    EXPECT_EQ(sync::parse_record(record())->note.updated_at, locked_push->note.updated_at);
+}
+
+// 乙 edited a shared note; 甲 changes its password before its next cycle.
+// The change takes the edit in first and makes nothing newer than it, so the
+// edit is neither overwritten nor turned into a conflict copy; the two
+// sealings of one version (old and new key) are no conflict either.
+TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
+    set_password(a, "旧的密码");
+    set_password(b, "旧的密码");
+    const auto id = encrypted(a, "第一版");
+    a.cycle();
+    b.cycle();
+    b.edit(id, "乙的第二版");
+    b.cycle();
+    a.app.ok("vault_set_password_cmd", {{"oldPassword", "旧的密码"}, {"newPassword", "新的密码"}});
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "乙的第二版");
+    EXPECT_TRUE(b.conflict_copies_of(id).empty());
+    EXPECT_TRUE(a.conflict_copies_of(id).empty());
+    relock(a, "新的密码");
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+}
+
+// 乙, with another master password, encrypts a note both share. 甲 cannot
+// open the new version: it keeps the text it reads and holds 乙's version as
+// an encrypted conflict copy, which opens where 乙's keys are.
+TEST_F(EncryptedSync, AVersionThatDoesNotOpenHereNeverReplacesReadableText) {
+    set_password(a, "甲的密码");
+    set_password(b, "乙的密码");
+    const auto id = a.create("两边都能读").id;
+    a.cycle();
+    b.cycle();
+    b.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.cycle();
+    a.cycle();
+    EXPECT_FALSE(page(a, id)["locked"]);
+    EXPECT_EQ(page(a, id)["content"], "两边都能读");
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(page(a, copies[0].id)["locked"]);
+    a.cycle();  // the record counts as taken: no second copy
+    EXPECT_EQ(a.conflict_copies_of(id).size(), 1u);
+    const vault::NoteKeys keys_of_b = **b.app.ctx().state->vault_key.lock();
+    a.app.ctx().state->vault_key.lock()->emplace(keys_of_b);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "两边都能读");
+    EXPECT_EQ(page(b, id)["content"], "两边都能读");
+}
+
+// A conflict copy of an encrypted local text opens here like the original.
+TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, id)["content"], "乙的字");
+    a.app.ok("save_note_content_cmd", {{"id", copies[0].id}, {"content", "甲改了副本"}});
+    relock(a, "共同的密码");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
+}
+
+// Another salt in the folder replaces this computer's own at the next
+// unlock, and the log says so.
+TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+    set_password(a, "共同的密码");
+    const LogCapture log({"vault"});
+    relock(b, "共同的密码");
+    EXPECT_NE(log.text().find("[warning] 采用同步目录中的密钥盐，替换本机的"), std::string::npos) << log.text();
+}
+
 TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
     EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
     EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");
+    const std::string warning = "[warning] 同步目录中的 keysalt.json 不是本程序写的密钥盐文件";
     for (const std::string foreign : {"not json", R"({"salt":1})", R"({"salt":"a","salt":"b"})"}) {
         write_text(root / "keysalt.json", foreign);
+        const LogCapture log({"sync"});
         EXPECT_EQ(sync::agree_key_salt(root, "第三"), std::nullopt) << foreign;
         EXPECT_EQ(read(root / "keysalt.json"), foreign);
+        EXPECT_NE(log.text().find(warning), std::string::npos) << foreign << ": " << log.text();
     }
     fs::remove(root / "keysalt.json");
     write_text(outside / "passwd", "root:x:0:0");
     fs::create_symlink(outside / "passwd", root / "keysalt.json");
+    const LogCapture log({"sync"});
     EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
+    EXPECT_NE(log.text().find(warning), std::string::npos) << log.text();
     EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
     EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
 }
@@ -997,6 +1156,67 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
 }
 
 }  // namespace
+
+// A sync folder chosen through a symbolic link shares its key salt like any
+// other; links inside it are still refused.
+TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
+    const fs::path link = make_temp_dir("sync-link") / "shared";
+    fs::create_directory_symlink(folder, link);
+    a.app.ctx().state->config.lock()->sync.dir = link.string();
+    set_password(a, "共同的密码");
+    ASSERT_TRUE(fs::exists(folder / "keysalt.json"));
+    const auto salt = notes::kv_get(**a.app.ctx().state->db.lock(), "vault_session_salt");
+    EXPECT_EQ(sync::agree_key_salt(b.sync(), "别的"), salt);
+    const auto id = encrypted(a, "经由链接");
+    a.cycle();
+    EXPECT_TRUE(fs::exists(folder / "notes" / (id + ".json")));
+    fs::remove_all(link.parent_path());
+}
+
+namespace {
+
+// In a forked child: the calls that make hard links fail with EPERM, as on
+// file systems without them, and renameat2 with `rename_errno` when not 0.
+void refuse_links(int rename_errno) {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    if (rename_errno != 0) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(rename_errno)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(3);
+}
+
+}  // namespace
+
+// Where hard links cannot be made the salt file is still created, once.
+TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
+    for (const int rename_errno : {0, EINVAL}) {
+        fs::remove(root / "keysalt.json");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            refuse_links(rename_errno);
+            const bool first = sync::agree_key_salt(root, "第一") == std::optional<std::string>("第一");
+            const bool second = sync::agree_key_salt(root, "第二") == std::optional<std::string>("第一");
+            _exit(first && second ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "renameat2 errno " << rename_errno;
+        EXPECT_EQ(read(root / "keysalt.json"), R"({"salt":"第一"})") << "renameat2 errno " << rename_errno;
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
+    }
+}
 
 namespace {
 

@@ -18,13 +18,21 @@ std::filesystem::path make_temp_dir(const std::string& name) {
     return dir;
 }
 
-TestApp::TestApp(bool start_now) : dir(make_temp_dir("app")) {
+namespace {
+
+app::ApplicationOptions quiet_options(const std::filesystem::path& dir) {
     app::ApplicationOptions options;
-    options.data_dir = [d = dir] { return d; };
+    options.data_dir = [dir] { return dir; };
     options.init_logging = false;
     options.start_workers = false;
     options.force_exit = [](int) {};
-    app = std::make_unique<app::Application>(shell, options);
+    return options;
+}
+
+}  // namespace
+
+TestApp::TestApp(bool start_now) : dir(make_temp_dir("app")) {
+    app = std::make_unique<app::Application>(shell, quiet_options(dir));
     if (start_now) start();
 }
 
@@ -35,6 +43,15 @@ TestApp::~TestApp() {
 }
 
 void TestApp::start() { app->startup(); }
+
+void TestApp::restart() {
+    app.reset();
+    shell.windows.clear();
+    shell.requests.clear();
+    shell.events.clear();
+    app = std::make_unique<app::Application>(shell, quiet_options(dir));
+    start();
+}
 
 void TestApp::start_with_log() {
     app = std::make_unique<app::Application>(

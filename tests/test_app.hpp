@@ -16,6 +16,9 @@ struct TestApp {
     explicit TestApp(bool start = true);
     ~TestApp();
     void start();
+    // Ends the application and starts a new one on the same data folder, as
+    // after quitting and starting the program again: no window is left over.
+    void restart();
     // Starts with logging into the data folder's logs/ (for WARN lines).
     void start_with_log();
     // Every log line written so far.

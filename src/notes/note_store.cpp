@@ -128,7 +128,7 @@ Note edit_note(NoteContext& ctx, const std::string& id,
     });
 }
 
-// The fingerprint describes the plain text, also of an encrypted note.
+// The fingerprint describes the text; an encrypted note's is keyed.
 void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.color) n.color = *p.color;
     if (p.font_size) n.font_size = std::clamp<uint32_t>(*p.font_size, 11, 32);
@@ -136,8 +136,7 @@ void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.pinned) n.pinned = *p.pinned;
     if (p.todo) {
         n.todo = *p.todo;
-        const std::string text = n.encrypted ? ctx.cipher.plain_text(db, n) : n.content;
-        n.content_hash = content_fingerprint(text, n.todo);
+        n.content_hash = n.encrypted ? ctx.cipher.fingerprint(db, n) : content_fingerprint(n.content, n.todo);
     }
     if (p.group_id) n.group_id = p.group_id;
     if (p.clear_group) n.group_id.reset();

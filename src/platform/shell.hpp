@@ -1,6 +1,7 @@
 #pragma once
 // The only door from the core to the desktop. The GTK back end implements it
 // for the real program; tests/fake_shell implements it for the core tests.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,9 @@ struct WindowOptions {
     bool skip_taskbar = false;
     bool always_on_top = false;
     bool centered = false;
+    // Of the whole window, page included: a transparent page's own alpha is
+    // not reliable once parts of it are repainted (see set_opacity).
+    double opacity = 1;
 };
 
 struct PhysicalPosition {
@@ -56,12 +60,21 @@ struct PhysicalSize {
 };
 
 // Monitor geometry in physical pixels with its own scale factor.
+// The part of a monitor that panels and docks leave free, physical pixels.
+struct WorkArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct MonitorInfo {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     double scale = 1.0;
+    std::optional<WorkArea> work_area;  // missing when the desktop does not tell
 };
 
 // PageLoaded: the window's page has finished loading (again after a reload).
@@ -130,6 +143,11 @@ public:
     virtual void set_resizable(const std::string& label, bool resizable) = 0;
     virtual void set_size(const std::string& label, double width, double height) = 0;  // logical
     virtual void set_position(const std::string& label, double x, double y) = 0;        // logical
+    // How see-through the whole window is, 0..1; needs a compositor. Pages
+    // paint opaque and leave translucency to this: WebKitGTK without
+    // acceleration paints each update of a transparent page over the
+    // previous pixels, so a translucent page grows opaque where it changes.
+    virtual void set_opacity(const std::string& label, double opacity) = 0;
     virtual void destroy(const std::string& label) = 0;
 
     // Window queries; failures throw ShellError.
@@ -147,6 +165,10 @@ public:
     // Event loop.
     virtual void run_on_main(std::function<void()> task) = 0;
     virtual void exit_loop(int code) = 0;
+    // Asks every page to store what it holds, as when it goes away, and
+    // calls `done` on the main thread once the command calls that started
+    // have been answered, or once `limit` has passed.
+    virtual void store_pages(std::chrono::milliseconds limit, std::function<void()> done) = 0;
 
     // Desktop services.
     // Throws ShortcutParseError for an unreadable text, ShellError when taken.

@@ -14,6 +14,7 @@
 #include "sync/versions.hpp"
 #include "text/unicode_space.hpp"
 #include "vault/cipher_column.hpp"
+#include "vault/note_keys.hpp"
 
 namespace quillpad::sync {
 
@@ -26,10 +27,12 @@ const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
 // Read by the notes table's stamp trigger (notes/schema.hpp).
 const std::string kHeardKey = "sync:heard:";
+const std::string kDeclinedKey = "sync:declined:";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
 const std::string kOldTombstones = "SELECT id, updated_at FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4)";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4, ?5)";
+const std::string kForgetPushed = "DELETE FROM kv WHERE k=?1";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -159,6 +162,9 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
               const std::string& me) {
     SyncRecord record{note, std::nullopt, me, std::nullopt};
     record.note.locked = false;
+    // The plain hash of an encrypted text would let anyone guess it; until
+    // the vault keys it, none is sent.
+    if (note.encrypted && !vault::is_keyed_fingerprint(note.content_hash)) record.note.content_hash.clear();
     if (note.encrypted) {
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
@@ -184,19 +190,72 @@ Note note_from(const SyncRecord& r) {
     return n;
 }
 
-void make_conflict_copy(Database& db, const Note& local, const std::string& remote_device,
-                        int64_t now) {
-    Note copy = local;
+// A copy of `original` beside it, with its blob as it was (still bound to
+// the original's id); kept on this computer only.
+void make_conflict_copy(Database& db, const Note& original,
+                        const std::optional<std::vector<uint8_t>>& blob,
+                        const std::string& remote_device, int64_t now) {
+    Note copy = original;
     copy.id = notes::new_note_id();
-    copy.source = "conflict:" + remote_device + ":" + local.id;
+    copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
     copy.pinned = copy.collapsed = copy.deleted = false;
     copy.edge.reset();
     copy.locked = false;
-    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
     notes::insert_note(db, copy);
-    if (blob) store_cipher(db, copy.id, blob);
+    if (blob) vault::store_copied_cipher(db, copy.id, original.id, *blob);
     notes::kv_set(db, kPushedKey + copy.id, std::to_string(copy.updated_at));
+}
+
+void copy_local(Database& db, const Note& local, const std::string& remote_device, int64_t now) {
+    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
+    make_conflict_copy(db, local, blob, remote_device, now);
+}
+
+bool readable_here(Database& db, notes::ContentCipher& cipher, const Note& local) {
+    if (!local.encrypted) return true;
+    const auto blob = vault::read_cipher(db, local.id);
+    return blob && cipher.opens(db, local.id, *blob) == true;
+}
+
+// Known not to open (the vault is unlocked and it fails): sealed under
+// another computer's password.
+bool closed_here(Database& db, notes::ContentCipher& cipher, const SyncRecord& r) {
+    const auto blob = r.note.encrypted ? decoded_cipher(r) : std::nullopt;
+    return blob && cipher.opens(db, r.note.id, *blob) == false;
+}
+
+// A newer version that does not open here, already kept as a conflict
+// copy: it is declined once, not copied again at every pull.
+std::string declined_version(const SyncRecord& r) {
+    return std::to_string(r.note.updated_at) + ' ' + r.note.content_hash;
+}
+
+bool declined_before(Database& db, const SyncRecord& r) {
+    return notes::kv_get(db, kDeclinedKey + r.note.id) == declined_version(r);
+}
+
+// A newer version of a note that was not taken: the next local change of
+// the note is stamped past it, so that change is not mistaken for an older one.
+void note_heard(Database& db, const SyncRecord& r) {
+    if (read_marker(db, kHeardKey, r.note.id) < r.note.updated_at)
+        notes::kv_set(db, kHeardKey + r.note.id, std::to_string(r.note.updated_at));
+}
+
+// The newer version does not open here but the local one reads: each side
+// keeps what it can read. The local note stays as it is, at its own stamp,
+// so it is not written over the other side's version; the remote version
+// stays as an encrypted conflict copy, as it came, and is declined from now on.
+// At the local note's own stamp it is no new edit: the other side sealed the
+// version both hold anew under its own key (a password change there), so it
+// is declined without a copy.
+void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
+                         Applied& out) {
+    const bool resealed = r.note.updated_at == local.updated_at;
+    if (!resealed) make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
+    note_heard(db, r);
+    if (!resealed) out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -231,7 +290,7 @@ bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool sam
     return !both_plain || r.note.content.find(local.content) == std::string::npos;
 }
 
-void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
+void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
                  bool same_hash, int64_t now, Applied& out) {
     Note n = note_from(r);
     bool store_remote_cipher = n.encrypted && r.cipher;
@@ -242,8 +301,8 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool copy
             n.encrypted = local.encrypted;
             store_remote_cipher = false;
         }
-    } else if (copy_local) {
-        make_conflict_copy(db, local, r.note.device, now);
+    } else if (keep_copy) {
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     notes::save_note(db, n);
@@ -253,10 +312,10 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool copy
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool copy_local,
+void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
                     int64_t now, Applied& out) {
-    if (copy_local) {
-        make_conflict_copy(db, local, r.note.device, now);
+    if (keep_copy) {
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     Note n = local;
@@ -275,7 +334,7 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool c
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
+Applied apply_record(Database& db, notes::ContentCipher& cipher, const SyncRecord& r, int64_t now) {
     Applied out;
     const auto local = notes::get_note(db, r.note.id);
     if (!local) {
@@ -290,9 +349,12 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
     }
     if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool copy_local = keeps_a_copy(db, r, *local, same_hash);
-    if (r.note.deleted) apply_deletion(db, r, *local, copy_local, now, out);
-    else apply_newer(db, r, *local, copy_local, same_hash, now, out);
+    const bool keep_copy = keeps_a_copy(db, r, *local, same_hash);
+    if (r.note.deleted) apply_deletion(db, r, *local, keep_copy, now, out);
+    else if (!same_hash && closed_here(db, cipher, r) && readable_here(db, cipher, *local)) {
+        if (!declined_before(db, r)) keep_readable_local(db, r, *local, now, out);
+    }
+    else apply_newer(db, r, *local, keep_copy, same_hash, now, out);
     return out;
 }
 
@@ -306,13 +368,6 @@ bool worth_taking(const SyncRecord& r, const std::unordered_map<std::string, Loc
     if (r.note.deleted) return false;
     const auto gone = purged.find(r.note.id);
     return gone == purged.end() || is_newer(version_of(r.note), purged_version(gone->second));
-}
-
-// A newer version of a note that was not taken: the next local change of
-// the note is stamped past it, so that change is not mistaken for an older one.
-void note_heard(Database& db, const SyncRecord& r) {
-    if (read_marker(db, kHeardKey, r.note.id) < r.note.updated_at)
-        notes::kv_set(db, kHeardKey + r.note.id, std::to_string(r.note.updated_at));
 }
 
 void purge_tombstones(SyncContext& ctx) {
@@ -330,6 +385,7 @@ void purge_tombstones(SyncContext& ctx) {
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
                 forget->bind(3, std::string_view(kHeardKey + id)).bind(4, std::string_view(kLineageKey + id));
+                forget->bind(5, std::string_view(kDeclinedKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -346,7 +402,11 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx) {
     const auto sync = ctx.config.lock()->sync;
     const std::string root(text::trim(sync.dir));
     if (!sync.enabled || root.empty()) return std::nullopt;
-    return root;
+    // The user chose this folder, also when it is reached through a link:
+    // it is resolved here, once, and nothing inside it is followed.
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(root, ec);
+    return ec ? std::filesystem::path(root) : resolved;
 }
 
 std::string device_id(notes::NoteDb& db) {
@@ -412,7 +472,7 @@ PullResult pull(SyncContext& ctx) {
         Applied done;
         try {
             done = with_db(ctx.db, [&](Database& db) {
-                return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
+                return in_transaction(db, [&](Database& d) { return apply_record(d, ctx.cipher, r, ctx.now()); });
             });
             count_success(ctx, r.note.id);
         } catch (const commands::AppError& e) {
@@ -430,6 +490,27 @@ PullResult pull(SyncContext& ctx) {
     for (const Note& note : arrived) ctx.events.note_arrived(note);
     purge_tombstones(ctx);
     return result;
+}
+
+void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
+    std::lock_guard turn(ctx.cycle);
+    const auto root = configured_folder(ctx);
+    if (!root) return;
+    const std::string me = device_id(ctx.db);
+    ctx.reader.read_all(*root);
+    with_db(ctx.db, [&](Database& db) {
+        notes::Transaction transaction(db);
+        for (const auto& id : ids) {
+            // Another computer's record wins anyway; a note never pushed
+            // (a conflict copy) stays on this computer.
+            const SyncRecord* there = ctx.reader.last_read(id);
+            if (!there || there->device_id != me) continue;
+            auto forget = db.prepare(kForgetPushed);
+            forget->bind(1, std::string_view(kPushedKey + id));
+            forget->run();
+        }
+        transaction.commit();
+    });
 }
 
 namespace {

@@ -54,11 +54,13 @@ struct CycleStamp {
 };
 
 struct SyncContext {
-    SyncContext(notes::NoteDb& d, config::SharedConfig& c, SyncEvents& e,
+    SyncContext(notes::NoteDb& d, notes::ContentCipher& k, config::SharedConfig& c, SyncEvents& e,
                 std::function<std::string()> name, std::function<int64_t()> clock)
-        : db(d), config(c), events(e), device_name(std::move(name)), now(std::move(clock)) {}
+        : db(d), cipher(k), config(c), events(e), device_name(std::move(name)), now(std::move(clock)) {}
 
     notes::NoteDb& db;
+    // Tells whether an encrypted version opens on this computer.
+    notes::ContentCipher& cipher;
     config::SharedConfig& config;
     SyncEvents& events;
     std::function<std::string()> device_name;
@@ -106,7 +108,8 @@ struct PullResult {
 // This installation's 48-hex-digit id, created on first use.
 std::string device_id(notes::NoteDb& db);
 
-// The folder to sync with; nothing while sync is off or has no folder.
+// The folder to sync with, symbolic links in its path resolved; nothing
+// while sync is off or has no folder.
 std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 
 // Each throws commands::AppError (Sync "同步未配置" when sync is off or has
@@ -115,6 +118,11 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx);
 // caller holds `ctx.cycle`.
 PushResult push(SyncContext& ctx);
 PullResult pull(SyncContext& ctx);
+
+// The next push writes these notes again where the folder holds this
+// computer's record of them, also when their stamp did not change. Waits for
+// a running cycle; nothing while sync is off.
+void push_again(SyncContext& ctx, const std::vector<std::string>& ids);
 
 // The worker's cycle: push, then pull; how it ended is kept for the status.
 void run_cycle(SyncContext& ctx);

@@ -139,6 +139,7 @@ void collapse(WindowContext& ctx, const std::string& id, const std::string& edge
     drop_failure(std::string("set size ") + label, [&] { ctx.shell.set_size(label, strip.w, strip.h); });
     drop_failure(std::string("set position ") + label, [&] { ctx.shell.set_position(label, strip.x, strip.y); });
     drop_failure(std::string("set resizable ") + label, [&] { ctx.shell.set_resizable(label, false); });
+    drop_failure(std::string("set opacity ") + label, [&] { ctx.shell.set_opacity(label, 1.0); });  // strips are opaque
     ctx.note_changed(id);
 }
 
@@ -160,6 +161,7 @@ void expand_note(WindowContext& ctx, const std::string& id) {
     });
     if (!unfolded) return;
     drop_failure(std::string("set resizable ") + label, [&] { ctx.shell.set_resizable(label, true); });
+    drop_failure(std::string("set opacity ") + label, [&] { ctx.shell.set_opacity(label, note->opacity); });
     drop_failure(std::string("set size ") + label, [&] { ctx.shell.set_size(label, target.w, target.h); });
     drop_failure(std::string("set position ") + label, [&] { ctx.shell.set_position(label, target.x, target.y); });
     drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });

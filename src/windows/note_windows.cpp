@@ -21,16 +21,19 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
     o.label = note_label(note.id);
     o.url = "index.html#note/" + note.id;
     o.title = "便签";
+    // A folded note comes back as its strip, which is far below the minimum
+    // size and keeps its size until it unfolds.
+    const bool strip = note.collapsed && note.edge && note.width && note.height;
     if (note.width && note.height) {
-        o.width = std::max(*note.width, kMinWidth);
-        o.height = std::max(*note.height, kMinHeight);
+        o.width = strip ? *note.width : std::max(*note.width, kMinWidth);
+        o.height = strip ? *note.height : std::max(*note.height, kMinHeight);
     }
     const bool placed = note.x && note.y;
     o.x = placed ? *note.x : 120.0;
     o.y = placed ? *note.y : 120.0;
     o.min_width = kMinWidth;
     o.min_height = kMinHeight;
-    o.resizable = true;
+    o.resizable = !strip;
     o.visible = false;
     o.decorations = false;
     o.transparent = true;
@@ -38,8 +41,11 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
     o.skip_taskbar = true;
     o.always_on_top = note.pinned;
     o.centered = false;
+    o.opacity = window_opacity(note);
     return o;
 }
+
+double window_opacity(const notes::Note& note) { return note.collapsed ? 1.0 : note.opacity; }
 
 void WindowContext::note_changed(const std::string& id) {
     platform::publish(shell, "note://changed", id);
@@ -57,6 +63,13 @@ void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top) 
     const auto label = note_label(id);
     drop_failure("keep on top " + label, [&] {
         if (ctx.shell.has_window(label)) ctx.shell.set_always_on_top(label, on_top);
+    });
+}
+
+void set_opacity_if_open(WindowContext& ctx, const notes::Note& note) {
+    const auto label = note_label(note.id);
+    drop_failure("set opacity " + label, [&] {
+        if (ctx.shell.has_window(label)) ctx.shell.set_opacity(label, window_opacity(note));
     });
 }
 

@@ -20,6 +20,8 @@ std::string note_label(const std::string& id);
 std::optional<std::string> note_id_of(const std::string& label);
 
 platform::WindowOptions note_window_options(const notes::Note& note);
+// How see-through the note's window is: a docked strip is always opaque.
+double window_opacity(const notes::Note& note);
 
 // Creates the note's window hidden unless it exists; true when it created
 // it. Throws the Window AppError "创建便签窗口失败: ..." when the shell refuses.
@@ -27,6 +29,7 @@ bool ensure_note_window(WindowContext& ctx, const notes::Note& note);
 
 // Requests on an existing note window; every failure is dropped.
 void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top);
+void set_opacity_if_open(WindowContext& ctx, const notes::Note& note);
 void destroy_if_open(WindowContext& ctx, const std::string& id);
 
 }  // namespace quillpad::windows

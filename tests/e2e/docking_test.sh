@@ -41,16 +41,6 @@ hover_strip() {  # enters the strip at x1 y1, then moves on to x2 y2 in the note
     xdotool mousemove "$3" "$4"
 }
 
-drag() {  # from x y to x y, pressing in a drag region
-    xdotool mousemove "$1" "$2" mousedown 1
-    sleep 0.3
-    xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-    sleep 0.2
-    xdotool mousemove "$3" "$4"
-    sleep 0.3
-    xdotool mouseup 1
-}
-
 drag 190 163 50 163  # the note's left side ends 8 px from the screen edge
 expect_note "0.0|198.0|8.0|240.0|left|1|8.0|148.0" "0,198 8x240" "not docked left"
 

@@ -190,13 +190,32 @@ sql() { sqlite3 -batch -noheader -cmd ".timeout 5000" "${DB}" "$1"; }
 # Succeeds when the query returns at least one row.
 sql_has_row() { [[ -n "$(sql "$1")" ]]; }
 
-# Fraction (0..1) of the pixels of a screen rectangle within 8% of a colour.
-colour_share() {
-    local x=$1 y=$2 w=$3 h=$4 colour=$5
-    local shot="${E2E_DIR}/screen.png"
-    import -window root "${shot}"
+# Fraction (0..1) of the pixels of a rectangle of a screenshot within 8% of a colour.
+colour_share_in() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5 colour=$6
     convert "${shot}" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 8% -fill white -opaque "${colour}" \
         -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
+}
+
+# The same on the screen as it is now.
+colour_share() {
+    local shot="${E2E_DIR}/screen.png"
+    import -window root "${shot}"
+    colour_share_in "${shot}" "$@"
+}
+
+# The colour of one screen pixel, as #RRGGBB.
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -n1; }
+
+# A drag with the primary button from x y to x y, pressing in a drag region.
+drag() {
+    xdotool mousemove "$1" "$2" mousedown 1
+    sleep 0.3
+    xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.2
+    xdotool mousemove "$3" "$4"
+    sleep 0.3
+    xdotool mouseup 1
 }
 
 # The welcome note's card, at its first place, is painted in the amber scheme.

@@ -69,6 +69,7 @@ void FakeShell::create_window(const platform::WindowOptions& o) {
     w.y = o.y.value_or(0);
     w.width = o.width;
     w.height = o.height;
+    w.opacity = o.opacity;
     windows[o.label] = w;
     note("create " + o.label);
 }
@@ -131,6 +132,12 @@ void FakeShell::set_resizable(const std::string& label, bool resizable) {
     std::lock_guard lock(mutex);
     existing(label).resizable = resizable;
     note(std::string("resizable ") + label + (resizable ? " 1" : " 0"));
+}
+
+void FakeShell::set_opacity(const std::string& label, double opacity) {
+    std::lock_guard lock(mutex);
+    existing(label).opacity = opacity;
+    note("opacity " + label + " " + std::to_string(opacity));
 }
 
 void FakeShell::set_size(const std::string& label, double width, double height) {
@@ -213,6 +220,15 @@ void FakeShell::exit_loop(int code) {
     std::lock_guard lock(mutex);
     exit_code = code;
     note("exit_loop");
+}
+
+// The fake's pages hold nothing unsent.
+void FakeShell::store_pages(std::chrono::milliseconds, std::function<void()> done) {
+    {
+        std::lock_guard lock(mutex);
+        note("store_pages");
+    }
+    done();
 }
 
 void FakeShell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {

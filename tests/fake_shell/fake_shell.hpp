@@ -20,6 +20,7 @@ struct FakeWindow {
     bool on_top = false;
     bool resizable = true;
     double x = 0, y = 0, width = 0, height = 0;  // logical
+    double opacity = 1;
     double scale = 1.0;
     int monitor = 0;  // index into monitors; -1: on no monitor
 };
@@ -81,6 +82,7 @@ public:
     void set_always_on_top(const std::string& label, bool on_top) override;
     void set_resizable(const std::string& label, bool resizable) override;
     void set_size(const std::string& label, double width, double height) override;
+    void set_opacity(const std::string& label, double opacity) override;
     void set_position(const std::string& label, double x, double y) override;
     void destroy(const std::string& label) override;
     double scale_factor(const std::string& label) override;
@@ -93,6 +95,7 @@ public:
                  const nlohmann::ordered_json& payload) override;
     void run_on_main(std::function<void()> task) override;
     void exit_loop(int code) override;
+    void store_pages(std::chrono::milliseconds limit, std::function<void()> done) override;
     void register_hotkey(const std::string& shortcut, std::function<void()> on_press) override;
     void unregister_all_hotkeys() override;
     void set_autostart(bool enabled) override;

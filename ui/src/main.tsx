@@ -9,7 +9,6 @@ import { installDragRegions } from "./bridge/window";
 import { watchComposited } from "./composited";
 import { NoteWindow } from "./note/NoteWindow";
 import { parseRoute, type Route } from "./routes";
-import { installSurfaceRefresh } from "./surface";
 import { ReminderWindow } from "./views/ReminderWindow";
 import { NotesListWindow } from "./views/NotesListWindow";
 import { SettingsWindow } from "./views/SettingsWindow";
@@ -32,6 +31,5 @@ function View({ route }: { route: Route }) {
 installEventEntry();
 installDragRegions();
 watchComposited();
-installSurfaceRefresh();
 // The route is read once: a window keeps its view for its whole life.
 render(<View route={parseRoute(location.hash)} />, document.getElementById("app")!);

@@ -26,17 +26,17 @@ export function findScheme(key: string | null | undefined): Scheme {
   return PALETTE.find((scheme) => scheme.key === key) ?? PALETTE[0];
 }
 
-function hexToRgb(hex: string): [number, number, number] {
-  return [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16)) as [number, number, number];
-}
+export type NoteVariables = Record<"--nb-solid" | "--na" | "--nt" | "--nm", string>;
 
-export type NoteVariables = Record<"--nb" | "--nb-solid" | "--na" | "--nt" | "--nm", string>;
-
-export function schemeVariables(colorKey: string | null | undefined, opacity: number): NoteVariables {
+/**
+ * The card is painted opaque whatever the note's opacity: the shell makes the
+ * whole window see-through. WebKitGTK without acceleration paints each update
+ * of a transparent page over the previous pixels, so a translucent card would
+ * grow opaque wherever it is repainted (typing, hovers).
+ */
+export function schemeVariables(colorKey: string | null | undefined): NoteVariables {
   const scheme = findScheme(colorKey);
-  const [r, g, b] = hexToRgb(scheme.background);
   return {
-    "--nb": `rgba(${r},${g},${b},${opacity})`,
     "--nb-solid": scheme.background,
     "--na": scheme.accent,
     "--nt": scheme.text,

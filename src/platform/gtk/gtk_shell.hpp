@@ -36,6 +36,7 @@ public:
     void set_always_on_top(const std::string& label, bool on_top) override;
     void set_resizable(const std::string& label, bool resizable) override;
     void set_size(const std::string& label, double width, double height) override;
+    void set_opacity(const std::string& label, double opacity) override;
     void set_position(const std::string& label, double x, double y) override;
     void destroy(const std::string& label) override;
 
@@ -51,6 +52,11 @@ public:
 
     void run_on_main(std::function<void()> task) override;
     void exit_loop(int code) override;
+    void store_pages(std::chrono::milliseconds limit, std::function<void()> done) override;
+
+    // Runs `on_signal` on the main loop when SIGTERM, SIGINT or SIGHUP
+    // arrives, in place of the default end without clean-up.
+    void on_end_signals(std::function<void(int signal)> on_signal);
 
     void register_hotkey(const std::string& shortcut, std::function<void()> on_press) override;
     void unregister_all_hotkeys() override;

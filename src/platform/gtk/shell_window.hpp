@@ -39,6 +39,15 @@ struct OwnRequest {
     std::optional<WindowPoint> size;  // x = width, y = height
 };
 
+// The window's page and how far it is from coming up (see page_recovery.hpp).
+struct PageState {
+    std::string address;
+    unsigned ready_timer = 0;  // GLib source while the window waits to be shown
+    int ready_retries = 0;
+    int reloads_without_load = 0;
+    bool gave_up = false;  // showing the error page
+};
+
 struct ShellWindow {
     ShellState* shell = nullptr;
     std::string label;
@@ -60,6 +69,8 @@ struct ShellWindow {
     std::optional<WindowPoint> stored_position;
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
+
+    PageState page;
 
     std::optional<OwnRequest> own_request;
     // The last requests, asked again when the window manager loses them.

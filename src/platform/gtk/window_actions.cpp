@@ -1,6 +1,7 @@
 #include "platform/gtk/window_actions.hpp"
 
 #include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 
 namespace quillpad::platform::gtk {
 
@@ -24,6 +25,7 @@ void apply_size_hints(ShellWindow& w) {
 }
 
 void show_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     if (w.stored_position) {
         expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);
@@ -32,6 +34,7 @@ void show_window(ShellWindow& w) {
 }
 
 void hide_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     if (gtk_widget_get_visible(GTK_WIDGET(w.window))) {
         WindowPoint here;
         gtk_window_get_position(w.window, &here.x, &here.y);
@@ -93,18 +96,6 @@ int window_scale(ShellWindow& w) { return gtk_widget_get_scale_factor(GTK_WIDGET
 
 namespace {
 
-constexpr guint kSurfaceRestoreDelayMs = 80;
-// Kept on the view, which the timer holds a reference to: the window record
-// may be gone by the time the timer runs.
-constexpr const char* kRefreshPending = "quillpad-refresh-pending";
-
-gboolean restore_view_size(gpointer data) {
-    const Ref<GtkWidget> view(static_cast<GtkWidget*>(data));  // the timer's reference
-    gtk_widget_set_margin_bottom(view.get(), 0);
-    g_object_set_data(G_OBJECT(view.get()), kRefreshPending, nullptr);
-    return G_SOURCE_REMOVE;
-}
-
 GdkDevice* pointer_of(GdkWindow* gdk_window) {
     return gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk_window)));
 }
@@ -126,14 +117,6 @@ bool pointer_inside(ShellWindow& w) {
     // own idea of its size may still be waiting for the window manager.
     GdkWindow* under = gdk_device_get_window_at_position(pointer_of(gdk_window), nullptr, nullptr);
     return under && gdk_window_get_toplevel(under) == gdk_window;
-}
-
-void refresh_surface(ShellWindow& w) {
-    GtkWidget* view = GTK_WIDGET(w.view);
-    if (g_object_get_data(G_OBJECT(view), kRefreshPending)) return;
-    g_object_set_data(G_OBJECT(view), kRefreshPending, GINT_TO_POINTER(1));
-    gtk_widget_set_margin_bottom(view, 1);
-    g_timeout_add(kSurfaceRestoreDelayMs, restore_view_size, g_object_ref(view));
 }
 
 void begin_drag(ShellWindow& w) {

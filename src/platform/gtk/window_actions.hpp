@@ -16,13 +16,6 @@ void set_window_resizable(ShellWindow& w, bool resizable);
 WindowRect outer_rect(ShellWindow& w);
 int window_scale(ShellWindow& w);
 
-// Has the web view paint itself afresh into a new surface. WebKitGTK 2.50
-// without acceleration blends each update over the previous frame, so a
-// translucent page keeps traces of what was drawn before (a closed panel,
-// a hover) and grows more opaque with every repaint; a new view size makes
-// it start from a clear surface. A 1 px shrink, undone a moment later.
-void refresh_surface(ShellWindow& w);
-
 // Whether the pointer is over the window (and no other window of ours on top).
 bool pointer_inside(ShellWindow& w);
 

@@ -4,6 +4,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/window_actions.hpp"
 #include "platform/gtk/window_signals.hpp"
@@ -48,12 +49,16 @@ void apply_options(ShellWindow& w, const WindowOptions& o) {
     gtk_window_set_skip_pager_hint(w.window, o.skip_taskbar);
     gtk_window_set_keep_above(w.window, o.always_on_top);
     if (o.transparent) make_transparent(w);
+    gtk_widget_set_opacity(GTK_WIDGET(w.window), o.opacity);
 
     w.min_width = logical(o.min_width);
     w.min_height = logical(o.min_height);
     w.resizable = o.resizable;
     w.width = logical(o.width);
     w.height = logical(o.height);
+    // A window made below its minimum (a docked strip) is kept in place like
+    // one shrunk to a strip.
+    w.min_size_dropped = w.width < w.min_width || w.height < w.min_height;
     apply_size_hints(w);
     gtk_window_set_default_size(w.window, w.width, w.height);
 
@@ -88,7 +93,7 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
     connect_window_signals(w);
     if (new_window_hook) new_window_hook(w);
     gtk_widget_show(GTK_WIDGET(w.view));
-    webkit_web_view_load_uri(w.view, page_address(options.url).c_str());
+    load_page(w, page_address(options.url), !options.visible);
     if (options.visible) show_window(w);
     return w;
 }

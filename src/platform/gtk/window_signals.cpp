@@ -3,6 +3,7 @@
 #include "logging/best_effort.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/own_requests.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/window_actions.hpp"
@@ -104,6 +105,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     ShellState& shell = *w.shell;
     const std::string label = w.label;
     detach_script_bridge(w);
+    stop_waiting_for_page(w);
     g_signal_handlers_disconnect_by_data(w.view, &w);
     g_signal_handlers_disconnect_by_data(w.window, &w);
     report(w, WindowEventKind::Destroyed);
@@ -141,11 +143,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_FINISHED) report(*static_cast<ShellWindow*>(data), WindowEventKind::PageLoaded);
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer) {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
-}
-
 }  // namespace
 
 void connect_window_signals(ShellWindow& w) {
@@ -156,7 +153,6 @@ void connect_window_signals(ShellWindow& w) {
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
-    g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 }
 
 }  // namespace quillpad::platform::gtk

@@ -15,7 +15,6 @@ export const win = {
   setFocus: () => windowOp("setFocus"),
   setAlwaysOnTop: (onTop: boolean) => windowOp("setAlwaysOnTop", onTop),
   startDrag: () => windowOp("startDrag"),
-  refreshSurface: () => windowOp("refreshSurface"),
   isComposited: () => answersTrue("isComposited"),
   pointerInside: () => answersTrue("pointerInside"),
 };

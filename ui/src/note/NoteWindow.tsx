@@ -1,6 +1,5 @@
 import { useState, useRef } from "preact/hooks";
 import { schemeVariables } from "../palette";
-import { useSurfaceRefresh } from "../surface";
 import { Toast, useToast } from "../toast";
 import type { Group, Note } from "../types";
 import { Checklist } from "./Checklist";
@@ -19,8 +18,6 @@ import { ReminderPanel } from "./panels/ReminderPanel";
 import { SetPasswordPanel } from "./panels/SetPasswordPanel";
 
 export const NOTE_TOAST_MS = 2600;
-
-const PANEL_WIDTHS = { colour: 236, reminder: 250, more: 200, groups: 200, password: 250 } as const;
 
 function NoteBody({ state, actions }: { state: NoteState & { note: Note }; actions: NoteActions }) {
   const { note, text, items, fontSize } = state;
@@ -51,7 +48,7 @@ function PanelHost({ open, note, groups, actions, panels, deleteArmed, armDelete
   return (
     <Panel
       key={open.kind}
-      width={PANEL_WIDTHS[open.kind]}
+      width={open.width}
       position={open.position}
       onLeave={open.kind === "password" ? undefined : close}
     >
@@ -67,7 +64,6 @@ export function NoteWindow({ id }: { id: string }) {
   const [deleteArmed, setDeleteArmed] = useState(false);
   const cardWasShown = useRef(false);
   const { note } = state;
-  useSurfaceRefresh(note, openPanel, toast);
 
   if (!note) {
     if (!state.loadError) return null;
@@ -76,7 +72,7 @@ export function NoteWindow({ id }: { id: string }) {
   return (
     <div
       class="note-view"
-      style={schemeVariables(note.color, note.opacity)}
+      style={schemeVariables(note.color)}
       onMouseLeave={(event) => actions.pointerLeftView(event.buttons)}
       onMouseEnter={() => actions.pointerEnteredView()}
     >

@@ -109,11 +109,17 @@ export const tests = [
     async run(h) {
       const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });
       await tab(page, "分组");
-      for (const answer of ["工作", null, "学习"]) {
-        page.once("dialog", (d) => (answer === null ? d.dismiss() : d.accept(answer)));
+      // The in-page dialog: 确定 or Enter takes the name, 取消 or Esc cancel (and leave the window open).
+      for (const [answer, finish] of [["工作", "确定"], [null, "取消"], [null, "Escape"], ["学习", "Enter"]]) {
         await page.click("text=改名");
+        await page.waitForSelector(".dialog");
+        if (answer !== null) await page.fill(".dialog input", answer);
+        if (finish === "Escape" || finish === "Enter") await page.keyboard.press(finish);
+        else await page.click(`.dialog button:text-is("${finish}")`);
+        assert.equal(await page.locator(".dialog").count(), 0, `the dialog stays after ${finish}`);
         await sleep(100);
       }
+      assert.ok(!(await page.evaluate(() => window.__fake.windowOps)).includes("close"), "Esc closed the window");
       const renames = (await calls(page, "upsert_group_cmd")).map((c) => c.args.group);
       assert.deepEqual(renames, [{ id: "g1", name: "学习", color: null, sort: 0 }]);
     },

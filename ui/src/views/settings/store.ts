@@ -51,6 +51,8 @@ export interface SettingsStore {
   get(): SettingsState;
   subscribe(listener: () => void): () => void;
   start(): Promise<void>;
+  /** Reads the vault's state again (after "vault://changed"). */
+  refreshVault(): Promise<void>;
   editConfig<S extends Section>(section: S, change: Partial<AppConfig[S]>): void;
   editDraft(name: keyof Drafts, text: string): void;
   saveGeneral(): Promise<void>;
@@ -64,7 +66,7 @@ export interface SettingsStore {
   saveTemplates(): Promise<void>;
   pullTemplates(): Promise<void>;
   addGroup(): Promise<void>;
-  /** `answer` is what the rename prompt returned, null when it was cancelled. */
+  /** `answer` is the name typed into the rename dialog, null when it was cancelled. */
   renameGroup(group: Group, answer: string | null): Promise<void>;
   deleteGroup(group: Group): Promise<unknown>;
   toast: ShowToast;
@@ -98,6 +100,10 @@ export function syncStatusLine(status: SyncStatus | null): { text: string; faile
   return { text: `上次同步成功：${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`, failed: false };
 }
 
+/** The longest group name the core keeps, in characters. */
+export const MAX_GROUP_NAME = 40;
+export const GROUP_NAME_TOO_LONG = `分组名不能超过 ${MAX_GROUP_NAME} 个字符`;
+
 function numberFieldError(name: NumberField): string {
   const { label, min, max } = NUMBER_FIELDS[name];
   return `${label}须为 ${min} 到 ${max} 之间的整数`;
@@ -128,6 +134,12 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
   const refreshSync = async () => put({ sync: await api.syncStatus() });
   const refreshTemplates = async () => put({ templates: await api.templatesStatus() });
   const refreshGroups = async () => put({ groups: await api.listGroups() });
+  /** The name within the limit, or null after saying it is too long. */
+  const groupNameFits = (name: string) => {
+    if ([...name].length <= MAX_GROUP_NAME) return true;
+    toast(GROUP_NAME_TOO_LONG);
+    return false;
+  };
   const reloadAll = async () => {
     takeConfig(await api.getConfig());
     await refreshVault();
@@ -176,8 +188,12 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
       await attempt(async () => {
         put({ info: await api.appInfo() });
         await reloadAll();
-        await showWindow();
       });
+      // The window is created hidden: it comes up even when reading failed, to show why.
+      await attempt(showWindow);
+    },
+    async refreshVault() {
+      await refreshVault().catch(() => undefined);
     },
     editConfig,
     editDraft: (name, text) => putDrafts({ [name]: text }),
@@ -244,7 +260,7 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
     }),
     async addGroup() {
       const name = state.drafts.groupName.trim();
-      if (!name) return;
+      if (!name || !groupNameFits(name)) return;
       await attempt(async () => {
         await api.upsertGroup({ id: "", name, color: null, sort: state.groups.length });
         putDrafts({ groupName: "" });
@@ -253,7 +269,7 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
     },
     async renameGroup(group, answer) {
       const name = answer?.trim();
-      if (!name || name === group.name) return;
+      if (!name || name === group.name || !groupNameFits(name)) return;
       await attempt(async () => {
         await api.upsertGroup({ ...group, name });
         await refreshGroups();
