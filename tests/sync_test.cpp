@@ -1023,6 +1023,21 @@ TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
     EXPECT_NE(log.text().find("[warning] 采用同步目录中的密钥盐，替换本机的"), std::string::npos) << log.text();
 }
 
+// Taking the folder's salt seals the notes anew; a clock that fell behind
+// since their last change must not make them older than that change.
+TEST_F(EncryptedSync, ARekeyUnderAClockBehindStillStampsTheNotesNewer) {
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    const auto id = encrypted(b, "乙的秘密");
+    const int64_t before = b.note(id)->updated_at;
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+    set_password(a, "共同的密码");
+    b.skew = -kHour;
+    relock(b, "共同的密码");
+    EXPECT_GT(b.note(id)->updated_at, before);
+    EXPECT_EQ(page(b, id)["content"], "乙的秘密");
+}
+
 TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
     EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
     EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");

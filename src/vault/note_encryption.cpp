@@ -6,6 +6,7 @@
 #include "notes/db_access.hpp"
 #include "logging/best_effort.hpp"
 #include "notes/repository.hpp"
+#include "notes/schema.hpp"
 #include "notes/search_index.hpp"
 #include "vault/cipher_column.hpp"
 #include "vault/vault.hpp"
@@ -19,7 +20,9 @@ using commands::AppError;
 const std::string kSelectEncrypted =
     "SELECT id, cipher, todo, content_hash FROM notes WHERE encrypted=1";
 const std::string kStoreFingerprint = "UPDATE notes SET content_hash=?2 WHERE id=?1";
-const std::string kRestamp = "UPDATE notes SET updated_at=?2 WHERE id=?1";
+// A re-key under a clock that is behind still makes the note newer than the
+// version the folder holds.
+const std::string kRestamp = "UPDATE notes SET updated_at=" + notes::sql::forward_stamp("?2") + " WHERE id=?1";
 
 struct StoredBlob {
     std::string id;
