@@ -122,6 +122,24 @@ TEST_F(Docking, ExpandRestoresAndRecollapseKeepsTheFirstRememberedRectangle) {
     EXPECT_EQ(n["y"], 650.0);
 }
 
+TEST_F(Docking, ANoteDockedPartlyPastTheEdgeUnfoldsWholeOnTheScreen) {
+    struct Case { double x, y, want_x, want_y; };
+    const Case cases[] = {{1881, 200, 1620, 200}, {-250, 900, 0, 740}, {700, -200, 700, 0}};
+    for (const auto& c : cases) {
+        drop_at(c.x, c.y);
+        ASSERT_TRUE(stored()["collapsed"]) << c.x << "," << c.y;
+        app.ok("expand_note_cmd", {{"id", id}});
+        const auto n = stored();
+        EXPECT_EQ(n["x"], c.want_x) << c.x << "," << c.y;
+        EXPECT_EQ(n["y"], c.want_y) << c.x << "," << c.y;
+        EXPECT_EQ(n["ox"], c.x);  // the remembered rectangle stays as it was
+        const auto& w = app.shell.window(label);
+        EXPECT_EQ(w.x, c.want_x);
+        EXPECT_EQ(w.y, c.want_y);
+        drop_at(800, 400);  // undocked again for the next case
+    }
+}
+
 TEST_F(Docking, ExpandWithoutRememberedRectangleAndOfAFreeNote) {
     app.shell.events.clear();
     app.ok("expand_note_cmd", {{"id", id}});  // not collapsed: nothing happens
@@ -202,7 +220,7 @@ TEST_F(Docking, ANoteFoldedWhileItsUndockingIsCheckedKeepsItsEdge) {
 }
 
 TEST_F(Docking, AFoldedNoteComesBackAfterARestartAsItsStripAndUnfoldsAsBefore) {
-    drop_at(1700, 400);
+    drop_at(1610, 400);  // wholly on the screen, its right side within the edge margin
     app.restart();
     const auto& strip = app.shell.window(label);
     EXPECT_EQ(strip.x, 1912);
@@ -213,7 +231,7 @@ TEST_F(Docking, AFoldedNoteComesBackAfterARestartAsItsStripAndUnfoldsAsBefore) {
     EXPECT_EQ(strip.options.min_width, windows::kMinWidth);  // for when it unfolds
     app.ok("expand_note_cmd", {{"id", id}});
     const auto& unfolded = app.shell.window(label);
-    EXPECT_EQ(unfolded.x, 1700);
+    EXPECT_EQ(unfolded.x, 1610);
     EXPECT_EQ(unfolded.width, 300);
     EXPECT_EQ(unfolded.height, 340);
     EXPECT_TRUE(unfolded.resizable);

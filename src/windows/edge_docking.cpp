@@ -39,6 +39,19 @@ LogicalRect monitor_logical(const platform::MonitorInfo& m) {
     return {m.x / m.scale, m.y / m.scale, m.width / m.scale, m.height / m.scale};
 }
 
+// A note dragged partly past the edge before it docked would unfold mostly
+// off screen: it unfolds whole on the strip's monitor.
+LogicalRect onto_monitor(WindowContext& ctx, const std::string& label, LogicalRect r) {
+    drop_failure("read the monitor of " + label, [&] {
+        const auto monitor = ctx.shell.current_monitor(label);
+        if (!monitor) return;
+        const LogicalRect m = monitor_logical(*monitor);
+        r.x = std::clamp(r.x, m.x, std::max(m.x, m.x + m.w - r.w));
+        r.y = std::clamp(r.y, m.y, std::max(m.y, m.y + m.h - r.h));
+    });
+    return r;
+}
+
 }  // namespace
 
 int32_t edge_margin(double scale) {
@@ -152,6 +165,7 @@ void expand_note(WindowContext& ctx, const std::string& id) {
     if (note->ox && note->oy && note->ow && note->oh)
         target = {*note->ox, *note->oy, std::max(*note->ow, kMinWidth),
                   std::max(*note->oh, kMinHeight)};
+    target = onto_monitor(ctx, label, target);
     const bool unfolded = save_changed(ctx, id, [&](notes::Note& n) {
         if (n.deleted) return false;
         n.collapsed = false;

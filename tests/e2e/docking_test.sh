@@ -67,13 +67,14 @@ wait_until 20 grep -q '^quillpad-e2e-probe: null' "${PROGRAM_LOG}" || fail "show
 shown=$(wait_for_visible_window 便签 10)
 [[ "$(geometry_of "${shown}")" == "608,348 300x340" ]] || fail "shown again at $(geometry_of "${shown}")"
 
-# Dropped at the right edge partly off screen: unfolding it, the window
-# manager may pull it back on screen, and it must stay unfolded. The pointer
-# rests where the note lies whether pulled back or not.
+# Dropped at the right edge partly off screen: it unfolds whole on the
+# screen (its right side at the edge) and stays unfolded while the pointer
+# rests on it; the remembered rectangle stays as it was dropped.
 drag 650 363 1160 363
 expect_note "1272.0|398.0|8.0|240.0|right|1|1118.0|348.0" "1272,398 8x240" "not docked right"
 hover_strip 1276 500 1200 500
-wait_until 10 row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded: $(note_row)"
+wait_until 10 row_is "980.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "not unfolded on screen: $(note_row)"
+[[ "$(geometry_of "${shown}")" == "980,348 300x340" ]] || fail "unfolded at $(geometry_of "${shown}")"
 sleep 1
-row_is "1118.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "folded again by itself: $(note_row)"
+row_is "980.0|348.0|300.0|340.0|right|0|1118.0|348.0" || fail "folded again by itself: $(note_row)"
 echo "PASS"
