@@ -68,7 +68,25 @@ struct MonitorInfo {
 };
 
 // PageLoaded: the window's page has finished loading (again after a reload).
-enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, PageLoaded };
+// PointerEntered/PointerLeft, FocusIn/FocusOut: a person reaching for the
+// window or leaving it. KeyPressed: a key was pressed in the window (a
+// sleeping window's shell holds it for the page). Asleep, SleepRefused, Woken: answers to
+// sleep_window and wake_window.
+enum class WindowEventKind {
+    Moved,
+    Resized,
+    CloseRequested,
+    Destroyed,
+    PageLoaded,
+    PointerEntered,
+    PointerLeft,
+    FocusIn,
+    FocusOut,
+    KeyPressed,
+    Asleep,
+    SleepRefused,
+    Woken,
+};
 
 struct WindowEvent {
     std::string label;
@@ -139,6 +157,17 @@ public:
     // previous pixels, so a translucent page grows opaque where it changes.
     virtual void set_opacity(const std::string& label, double opacity) = 0;
     virtual void destroy(const std::string& label) = 0;
+
+    // Sleeping windows. A sleeping window shows the last picture of its page
+    // instead of a live view, which the shell releases; it keeps its place,
+    // size, stacking and opacity. sleep_window asks the page first (it may
+    // hold unsaved text or an open panel) and answers with an Asleep or a
+    // SleepRefused event. wake_window gives the window a live page again:
+    // keys that reach it meanwhile are held and delivered in order, and the
+    // picture stays until the core shows the window once its page is ready;
+    // a Woken event follows. Both do nothing for a window already there.
+    virtual void sleep_window(const std::string& label) = 0;
+    virtual void wake_window(const std::string& label) = 0;
 
     // Window queries; failures throw ShellError.
     virtual double scale_factor(const std::string& label) = 0;

@@ -3,6 +3,7 @@
 #include "logging/logging.hpp"
 #include "platform/publish.hpp"
 #include "remind/remind_context.hpp"
+#include "windows/note_sleep.hpp"
 #include "windows/shell_requests.hpp"
 
 namespace quillpad::remind {
@@ -55,6 +56,7 @@ platform::WindowOptions reminder_window_options(const std::string& id,
 
 void ring(RemindContext& ctx, const std::string& id, bool missed) {
     auto& shell = ctx.windows.shell;
+    windows::wake_note(ctx.windows, id);  // its page shows the reminder as rung
     bool created = false;
     try {
         created = shell.create_window_if_missing(reminder_window_options(id, primary_monitor(shell)));

@@ -48,6 +48,7 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
 double window_opacity(const notes::Note& note) { return note.collapsed ? 1.0 : note.opacity; }
 
 void WindowContext::note_changed(const std::string& id) {
+    wake_note(*this, id);
     platform::publish(shell, "note://changed", id);
 }
 

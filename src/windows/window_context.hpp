@@ -7,6 +7,7 @@
 
 #include "notes/note_context.hpp"
 #include "platform/shell.hpp"
+#include "windows/note_sleep.hpp"
 #include "windows/pending_rects.hpp"
 
 namespace quillpad::windows {
@@ -17,6 +18,7 @@ struct WindowContext {
     platform::Shell& shell;
     notes::NoteContext& notes;
     std::unique_ptr<PendingRects> pending_rects = std::make_unique<PendingRects>();
+    std::unique_ptr<SleepTable> sleep = std::make_unique<SleepTable>();
 
     int64_t now() const { return notes.now(); }
     // Tells every page the note changed; a lost event only delays a re-read.

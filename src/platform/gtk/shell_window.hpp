@@ -4,8 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/handle.hpp"
 
 namespace quillpad::platform::gtk {
 
@@ -39,12 +43,29 @@ struct OwnRequest {
     std::optional<WindowPoint> size;  // x = width, y = height
 };
 
+using Surface = base::Handle<cairo_surface_t, cairo_surface_destroy>;
+using HeldEvent = base::Handle<GdkEvent, gdk_event_free>;
+
+// A window's page: live, or a picture of it while the view is released.
+// Snapping: the page was asked and its picture is being taken; Waking: a new
+// view loads under the picture.
+enum class PageState { Awake, Snapping, Asleep, Waking };
+
 struct ShellWindow {
     ShellState* shell = nullptr;
     std::string label;
+    std::string url;  // the page's address in the page set
+    bool transparent = false;
     GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
+    GtkWidget* frame = nullptr;    // holds the view, with the picture over it
+    GtkWidget* picture = nullptr;  // shows `snapshot` while the page sleeps
+    WebKitWebView* view = nullptr;  // nothing while asleep
     WebKitUserContentManager* content_manager = nullptr;
+
+    PageState page = PageState::Awake;
+    bool page_loaded = false;  // the current view has finished loading
+    Surface snapshot;
+    std::vector<HeldEvent> held_keys;  // typed while the page was away
 
     // Size rules: the user's minimum is a geometry hint; a core request below
     // it (a docked strip) drops the hint until the window is resizable again.

@@ -1,5 +1,7 @@
 #include "platform/gtk/window_actions.hpp"
 
+#include "platform/gtk/sleeping_pages.hpp"
+
 
 namespace quillpad::platform::gtk {
 
@@ -23,6 +25,7 @@ void apply_size_hints(ShellWindow& w) {
 }
 
 void show_window(ShellWindow& w) {
+    reveal_page(w);  // a waking page is ready when the core shows its window
     if (w.stored_position) {
         expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);

@@ -1,0 +1,22 @@
+#pragma once
+// Sleeping pages: a window shows the last picture of its page while its web
+// view is released, and gets a new view when it wakes.
+#include "platform/gtk/shell_window.hpp"
+
+namespace quillpad::platform::gtk {
+
+// The layer over the view that shows the picture; hidden while awake.
+void add_picture_layer(ShellWindow& w);
+
+// Asks the page whether it may sleep, takes its picture and releases the
+// view; reports Asleep or SleepRefused.
+void put_to_sleep(ShellWindow& w);
+// Loads a new view under the picture; reports Woken once the page shows.
+void wake_up(ShellWindow& w);
+// The page of a waking window is ready: the picture gives way to it and the
+// keys held meanwhile reach it. Nothing before its page has loaded.
+void reveal_page(ShellWindow& w);
+// Remembers a key event for the page that is away.
+void hold_key(ShellWindow& w, GdkEvent* event);
+
+}  // namespace quillpad::platform::gtk

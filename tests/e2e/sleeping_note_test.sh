@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A note left alone sleeps: its web view goes, its window keeps showing the
+# note as it was. Pointed at, it wakes, and keys typed straight away are all
+# stored, in order.
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$1"
+export QUILLPAD_SLEEP_AFTER_SECONDS=3
+
+start_program
+window=$(wait_for_visible_window 便签)
+[[ "$(geometry_of "${window}")" == "148,148 300x340" ]] || fail "welcome note at $(geometry_of "${window}")"
+xdotool mousemove 900 600  # away from the note
+sleep 1.5
+import -window root "${E2E_DIR}/awake.png"
+wait_until 20 grep -q "note-.* asleep" "${DATA_DIR}"/logs/quillpad.log.* || fail "the note did not sleep"
+sleep 0.5
+import -window root "${E2E_DIR}/asleep.png"
+geometry_is "${window}" "148,148 300x340" || fail "asleep at $(geometry_of "${window}")"
+
+# The same picture, up to anti-aliasing noise.
+differing=$(compare -metric AE -fuzz 6% -extract 300x340+148+148 "${E2E_DIR}/awake.png" "${E2E_DIR}/asleep.png" null: 2>&1 || true)
+((${differing%%.*} < 300)) || fail "the sleeping note looks different: ${differing} pixels differ"
+
+# Pointed at and typed into at once: the keys wait for the page.
+before=$(sql "SELECT content FROM notes")
+xdotool mousemove 300 300
+xdotool type --delay 20 "woken keys"
+content_ends_typed() { [[ "$(sql "SELECT content FROM notes")" == "${before}woken keys" ]]; }
+wait_until 10 content_ends_typed || fail "stored: $(sql "SELECT content FROM notes" | tail -c 60)"
+grep -q "note-.* woken" "${DATA_DIR}"/logs/quillpad.log.* || fail "no woken note in the log"
+import -window root "${E2E_DIR}/woken.png"
+echo "PASS"
