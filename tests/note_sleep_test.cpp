@@ -173,3 +173,13 @@ TEST_F(NoteSleep, AZeroIdleTimeKeepsEveryNoteAwake) {
     sweep_after(seconds(3600));
     EXPECT_EQ(sleeps(), 0);
 }
+
+TEST_F(NoteSleep, ASleepingStripUnfoldsWhenThePointerEntersIt) {
+    app.exec("UPDATE notes SET collapsed=1, edge='left', x=0, y=450, width=8, height=240, "
+             "ox=10, oy=400, ow=300, oh=340");
+    put_to_sleep();
+    event(Kind::PointerEntered);
+    EXPECT_EQ(wakes(), 1);
+    EXPECT_FALSE(app.ok("get_note_cmd", {{"id", id}})["collapsed"]);
+    EXPECT_EQ(app.shell.window(label).width, 300);
+}

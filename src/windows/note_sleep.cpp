@@ -2,6 +2,7 @@
 
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
+#include "windows/edge_docking.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/rect_sweeper.hpp"
 #include "windows/shell_requests.hpp"
@@ -126,6 +127,9 @@ void on_sleep_event(WindowContext& ctx, const platform::WindowEvent& event, Stea
     if (!ctx.sleep->record(event, now)) return;
     logging::logger("windows")->debug("waking {}", event.label);
     drop_failure("wake " + event.label, [&] { ctx.shell.wake_window(event.label); });
+    // A sleeping strip's page cannot see the pointer come: it unfolds as the
+    // page would have made it.
+    if (event.kind == Kind::PointerEntered) expand_note(ctx, *note_id_of(event.label));
 }
 
 void put_idle_notes_to_sleep(WindowContext& ctx, SteadyTime now) {

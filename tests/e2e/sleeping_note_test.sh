@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A note left alone sleeps: its web view goes, its window keeps showing the
 # note as it was. Pointed at, it wakes, and keys typed straight away are all
-# stored, in order.
+# stored, in order. A docked strip sleeps as a strip and unfolds when pointed at.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 export QUILLPAD_SLEEP_AFTER_SECONDS=3
@@ -29,4 +29,18 @@ content_ends_typed() { [[ "$(sql "SELECT content FROM notes")" == "${before}woke
 wait_until 10 content_ends_typed || fail "stored: $(sql "SELECT content FROM notes" | tail -c 60)"
 grep -q "note-.* woken" "${DATA_DIR}"/logs/quillpad.log.* || fail "no woken note in the log"
 import -window root "${E2E_DIR}/woken.png"
+
+# A docked strip sleeps as the strip and unfolds when pointed at.
+asleep_count() { log_count "note-.* asleep"; }
+asleep_more_than() { (($(asleep_count) > $1)); }
+slept=$(asleep_count)
+drag 190 163 50 163
+wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "not docked: $(geometry_of "${window}")"
+xdotool mousemove 900 600
+wait_until 20 asleep_more_than "${slept}" || fail "the strip did not sleep"
+geometry_is "${window}" "0,198 8x240" || fail "the sleeping strip is at $(geometry_of "${window}")"
+xdotool mousemove 3 300
+sleep 0.15
+xdotool mousemove 100 300
+wait_until 10 geometry_is "${window}" "8,148 300x340" || fail "not unfolded: $(geometry_of "${window}")"
 echo "PASS"
