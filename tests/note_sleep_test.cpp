@@ -2,10 +2,14 @@
 // the test answers for the shell the way the real one would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "notes/note.hpp"
 #include "test_app.hpp"
+#include "notes/repository.hpp"
+#include "windows/note_pictures.hpp"
 #include "windows/note_sleep.hpp"
 #include "windows/window_context.hpp"
 
@@ -182,4 +186,71 @@ TEST_F(NoteSleep, ASleepingStripUnfoldsWhenThePointerEntersIt) {
     EXPECT_EQ(wakes(), 1);
     EXPECT_FALSE(app.ok("get_note_cmd", {{"id", id}})["collapsed"]);
     EXPECT_EQ(app.shell.window(label).width, 300);
+}
+
+namespace {
+
+// Sleeps the note the way the real shell would: the picture is written
+// where the core asked, then the shell says it is asleep.
+struct NotePictures : NoteSleep {
+    std::filesystem::path picture() { return app.dir / "cache" / "pictures" / (id + ".png"); }
+    std::filesystem::path key() { return app.dir / "cache" / "pictures" / (id + ".key"); }
+    void sleep_with_picture() {
+        event(Kind::PageLoaded);
+        sweep_after(seconds(60));
+        ASSERT_EQ(app.shell.last_picture_path, picture().string());
+        std::ofstream(app.shell.last_picture_path) << "png";
+        event(Kind::Asleep);
+    }
+    std::string started_from() { return app.shell.window(label).options.picture; }
+};
+
+}  // namespace
+
+TEST_F(NotePictures, ASleepingNoteKeepsAPrivatePictureAndTheNextStartShowsIt) {
+    sleep_with_picture();
+    EXPECT_TRUE(std::filesystem::exists(key()));
+    const auto folder_mode = std::filesystem::status(picture().parent_path()).permissions();
+    EXPECT_EQ(folder_mode & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    app.restart();
+    EXPECT_EQ(started_from(), picture().string());
+    EXPECT_TRUE(app.shell.window(label).visible) << "no page will show it";
+    EXPECT_EQ(windows().sleep->state_of(label), windows::Sleep::Asleep);
+    event(Kind::PointerEntered);
+    EXPECT_EQ(wakes(), 1);
+}
+
+TEST_F(NotePictures, APictureOfAnotherStateIsNeverShown) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"colour changed", [&] { app.ok("patch_note_meta_cmd", {{"id", id}, {"patch", {{"color", "blue"}}}}); }},
+        {"text changed by sync",
+         [&] {
+             auto before = app.ctx().encrypted_notes.for_page(*notes::get_note(**app.ctx().state->db.lock(), id));
+             auto after = before;
+             after.content = "from the other computer";
+             app.ctx().note_replaced(before, after);
+         }},
+        {"changed while not running", [&] { app.exec("UPDATE notes SET font_size=20"); }},
+        {"encrypted while not running", [&] { app.exec("UPDATE notes SET encrypted=1"); }},
+        {"deleted", [&] { app.ok("delete_note_cmd", {{"id", id}}); }},
+        {"settings saved", [&] { app.ctx().general_saved(); }},
+        {"key unreadable", [&] { std::ofstream(key()) << "not the fingerprint"; }},
+        {"picture missing", [&] { std::filesystem::remove(picture()); }},
+    };
+    for (const auto& [what, change] : changes) {
+        app.exec("UPDATE notes SET encrypted=0, deleted=0");
+        app.restart();
+        sleep_with_picture();
+        const auto note = notes::get_note(**app.ctx().state->db.lock(), id);
+        ASSERT_EQ(windows::picture_to_start_from(windows(), *note), picture().string()) << what;
+        change();
+        app.restart();
+        if (app.shell.windows.count(label)) EXPECT_EQ(started_from(), "") << what;
+    }
+}
+
+TEST_F(NotePictures, AnIdThatCannotNameAFileKeepsNoPicture) {
+    for (const char* bad : {"../x", "a/b", ""})
+        EXPECT_TRUE(windows::picture_path(windows(), bad).empty()) << bad;
+    EXPECT_FALSE(windows::picture_path(windows(), id).empty());
 }

@@ -6,6 +6,7 @@
 #include "notes/repository.hpp"
 #include "platform/publish.hpp"
 #include "sync/key_salt.hpp"
+#include "windows/note_pictures.hpp"
 #include "windows/note_sleep.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
@@ -62,6 +63,7 @@ void AppContext::created(const notes::Note& note) {
 
 void AppContext::changed(const std::string& id) {
     wake_sync();
+    windows::drop_picture(windows, id);
     windows::wake_note(windows, id);
     publish("note://changed", id);
 }
@@ -134,6 +136,7 @@ void AppContext::note_replaced(const notes::Note& before, const notes::Note& aft
     if (before.remind_at != after.remind_at || before.remind_fired != after.remind_fired ||
         before.deleted != after.deleted)
         reminders.wake.raise();
+    windows::drop_picture(windows, after.id);
     if (!after.deleted) windows::wake_note(windows, after.id);
     publish("note://changed", after.id);
 }

@@ -155,6 +155,15 @@ void Application::open_state(const std::filesystem::path& dir) {
         shell_, std::make_unique<AppState>(std::move(db), std::move(configuration)),
         options_.data_dir);
     ctx_->windows.sleep = std::make_unique<windows::SleepTable>(idle_before_sleep());
+    keep_pictures_in(dir / "cache" / "pictures");
+}
+
+// Without a private folder for them, notes still sleep but keep no pictures.
+void Application::keep_pictures_in(const std::filesystem::path& folder) {
+    logging::best_effort("app", "make the picture folder", [&] {
+        platform::make_private_folder(folder);
+        ctx_->windows.picture_folder = folder;
+    });
 }
 
 void Application::register_commands() {
@@ -199,7 +208,7 @@ void Application::restore_note_windows() {
                          [&] { live = notes::list_live_notes(**ctx_->state->db.lock()); });
     for (const auto& note : live) {
         try {
-            windows::ensure_note_window(ctx_->windows, note);
+            windows::ensure_note_window_from_picture(ctx_->windows, note);
         } catch (const std::exception& e) {
             logging::logger("app")->warn("恢复便签窗口失败: {}", e.what());
         }

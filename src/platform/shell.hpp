@@ -46,6 +46,10 @@ struct WindowOptions {
     // Of the whole window, page included: a transparent page's own alpha is
     // not reliable once parts of it are repainted (see set_opacity).
     double opacity = 1;
+    // A PNG the window starts asleep with, showing it instead of a page until
+    // woken; a missing or unreadable one, or one of another size, means a
+    // live page from the start.
+    std::string picture;
 };
 
 struct PhysicalPosition {
@@ -162,11 +166,13 @@ public:
     // instead of a live view, which the shell releases; it keeps its place,
     // size, stacking and opacity. sleep_window asks the page first (it may
     // hold unsaved text or an open panel) and answers with an Asleep or a
-    // SleepRefused event. wake_window gives the window a live page again:
+    // SleepRefused event; with a picture path it also stores the picture
+    // there (a private PNG) before it answers, or removes what was there when
+    // it cannot. wake_window gives the window a live page again:
     // keys that reach it meanwhile are held and delivered in order, and the
     // picture stays until the core shows the window once its page is ready;
     // a Woken event follows. Both do nothing for a window already there.
-    virtual void sleep_window(const std::string& label) = 0;
+    virtual void sleep_window(const std::string& label, const std::string& picture_path) = 0;
     virtual void wake_window(const std::string& label) = 0;
 
     // Window queries; failures throw ShellError.

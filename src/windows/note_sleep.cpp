@@ -3,6 +3,7 @@
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "windows/edge_docking.hpp"
+#include "windows/note_pictures.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/rect_sweeper.hpp"
 #include "windows/shell_requests.hpp"
@@ -30,6 +31,8 @@ bool SleepTable::record(const platform::WindowEvent& event, SteadyTime now) {
     if (found == entries_.end()) return false;
     Entry& entry = found->second;
     entry.last_activity = now;
+    // A window that was to start from its picture could not: its page is live.
+    if (event.kind == Kind::PageLoaded && entry.state == Sleep::Asleep) entry.state = Sleep::Awake;
     switch (event.kind) {
         case Kind::PointerEntered:
             entry.pointer_inside = true;
@@ -75,6 +78,11 @@ void SleepTable::keep_awake(const std::string& label, SteadyTime now) {
         found->second.state = Sleep::Awake;
         found->second.last_activity = now;
     }
+}
+
+void SleepTable::started_asleep(const std::string& label, SteadyTime now) {
+    std::lock_guard lock(mutex_);
+    entries_[label] = Entry{Sleep::Asleep, false, now};
 }
 
 bool SleepTable::begin_wake(const std::string& label) {
@@ -124,7 +132,10 @@ bool may_sleep(WindowContext& ctx, const std::string& id) {
 void on_sleep_event(WindowContext& ctx, const platform::WindowEvent& event, SteadyTime now) {
     if (!note_id_of(event.label)) return;
     log_state(event);
-    if (!ctx.sleep->record(event, now)) return;
+    const bool wake = ctx.sleep->record(event, now);
+    if (event.kind == Kind::Asleep && ctx.sleep->state_of(event.label) == Sleep::Asleep)
+        keep_picture_key(ctx, *note_id_of(event.label));
+    if (!wake) return;
     logging::logger("windows")->debug("waking {}", event.label);
     drop_failure("wake " + event.label, [&] { ctx.shell.wake_window(event.label); });
     // A sleeping strip's page cannot see the pointer come: it unfolds as the
@@ -141,7 +152,7 @@ void put_idle_notes_to_sleep(WindowContext& ctx, SteadyTime now) {
         }
         bool asked = false;
         drop_failure("put to sleep " + label, [&] {
-            ctx.shell.sleep_window(label);
+            ctx.shell.sleep_window(label, picture_path(ctx, *id).string());
             asked = true;
         });
         if (!asked) ctx.sleep->keep_awake(label, now);
@@ -151,6 +162,7 @@ void put_idle_notes_to_sleep(WindowContext& ctx, SteadyTime now) {
 void wake_note(WindowContext& ctx, const std::string& id) { wake_window(ctx, note_label(id)); }
 
 void wake_all_notes(WindowContext& ctx) {
+    drop_all_pictures(ctx);
     for (const auto& label : ctx.sleep->sleeping()) wake_window(ctx, label);
 }
 

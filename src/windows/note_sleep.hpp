@@ -33,6 +33,8 @@ public:
     std::vector<std::string> take_due(SteadyTime now);
     // A window the core will not put to sleep now; it is idle again from `now`.
     void keep_awake(const std::string& label, SteadyTime now);
+    // A window made from its picture, without a page.
+    void started_asleep(const std::string& label, SteadyTime now);
     // Marks a sleeping (or falling asleep) window as waking; true when it was.
     bool begin_wake(const std::string& label);
     std::vector<std::string> sleeping();

@@ -2,6 +2,7 @@
 // What the window layer works on: the desktop, the notes behind the windows
 // and the rectangles waiting to settle.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,8 @@ struct WindowContext {
     notes::NoteContext& notes;
     std::unique_ptr<PendingRects> pending_rects = std::make_unique<PendingRects>();
     std::unique_ptr<SleepTable> sleep = std::make_unique<SleepTable>();
+    // Where sleeping notes leave their pictures (private); empty: nowhere.
+    std::filesystem::path picture_folder;
 
     int64_t now() const { return notes.now(); }
     // Tells every page the note changed; a lost event only delays a re-read.

@@ -117,8 +117,8 @@ void GtkShell::set_resizable(const std::string& label, bool resizable) {
     state_->main_thread.call([&] { set_window_resizable(state_->window(label), resizable); });
 }
 
-void GtkShell::sleep_window(const std::string& label) {
-    state_->main_thread.call([&] { put_to_sleep(state_->window(label)); });
+void GtkShell::sleep_window(const std::string& label, const std::string& picture_path) {
+    state_->main_thread.call([&] { put_to_sleep(state_->window(label), picture_path); });
 }
 
 void GtkShell::wake_window(const std::string& label) {

@@ -65,6 +65,7 @@ struct ShellWindow {
     PageState page = PageState::Awake;
     bool page_loaded = false;  // the current view has finished loading
     Surface snapshot;
+    std::string picture_path;  // where the next picture is kept; empty: nowhere
     std::vector<HeldEvent> held_keys;  // typed while the page was away
 
     // Size rules: the user's minimum is a geometry hint; a core request below

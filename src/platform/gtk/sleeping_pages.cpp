@@ -1,11 +1,14 @@
 #include "platform/gtk/sleeping_pages.hpp"
 
+#include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/window_factory.hpp"
 #include "platform/gtk/window_signals.hpp"
+#include "platform/posix/private_files.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
@@ -54,6 +57,31 @@ ShellWindow* still_snapping(const WindowRef& ref, GObject* view) {
     return w;
 }
 
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A picture that cannot be kept leaves none behind: an older one would no
+// longer match its key.
+void keep_picture(cairo_surface_t* picture, const std::string& path) {
+    if (path.empty()) return;
+    std::string png;
+    try {
+        if (cairo_surface_write_to_png_stream(picture, append_bytes, &png) != CAIRO_STATUS_SUCCESS)
+            throw std::runtime_error("PNG");
+        platform::replace_file(path, png);
+    } catch (const std::exception&) {
+        std::remove(path.c_str());
+    }
+}
+
+void show_picture(ShellWindow& w, Surface picture) {
+    w.snapshot = std::move(picture);
+    gtk_widget_show(w.picture);
+    gtk_widget_queue_draw(w.picture);
+}
+
 void on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<WindowRef> ref(static_cast<WindowRef*>(data));
     GError* error = nullptr;
@@ -62,9 +90,8 @@ void on_snapshot(GObject* view, GAsyncResult* result, gpointer data) {
     ShellWindow* w = still_snapping(*ref, view);
     if (!w) return;
     if (!picture) return refuse_sleep(*w);
-    w->snapshot = std::move(picture);
-    gtk_widget_show(w->picture);
-    gtk_widget_queue_draw(w->picture);
+    keep_picture(picture.get(), w->picture_path);
+    show_picture(*w, std::move(picture));
     release_view(*w);
     w->page = PageState::Asleep;
     report(*w, WindowEventKind::Asleep);
@@ -129,7 +156,8 @@ void add_picture_layer(ShellWindow& w) {
     gtk_overlay_add_overlay(GTK_OVERLAY(w.frame), w.picture);
 }
 
-void put_to_sleep(ShellWindow& w) {
+void put_to_sleep(ShellWindow& w, const std::string& picture_path) {
+    w.picture_path = picture_path;
     switch (w.page) {
         case PageState::Asleep:
             report(w, WindowEventKind::Asleep);
@@ -146,6 +174,19 @@ void put_to_sleep(ShellWindow& w) {
     w.page = PageState::Snapping;
     webkit_web_view_evaluate_javascript(w.view, kMaySleepScript, -1, nullptr, nullptr, nullptr,
                                         on_sleep_answer, ref_to(w));
+}
+
+bool start_asleep(ShellWindow& w, const std::string& picture_path) {
+    Surface picture(cairo_image_surface_create_from_png(picture_path.c_str()));
+    if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w.window));
+    if (cairo_image_surface_get_width(picture.get()) != w.width * scale ||
+        cairo_image_surface_get_height(picture.get()) != w.height * scale)
+        return false;
+    cairo_surface_set_device_scale(picture.get(), scale, scale);
+    show_picture(w, std::move(picture));
+    w.page = PageState::Asleep;
+    return true;
 }
 
 void wake_up(ShellWindow& w) {

@@ -8,9 +8,13 @@ namespace quillpad::platform::gtk {
 // The layer over the view that shows the picture; hidden while awake.
 void add_picture_layer(ShellWindow& w);
 
-// Asks the page whether it may sleep, takes its picture and releases the
-// view; reports Asleep or SleepRefused.
-void put_to_sleep(ShellWindow& w);
+// Asks the page whether it may sleep, takes its picture (kept at
+// `picture_path` too, when given) and releases the view; reports Asleep or
+// SleepRefused.
+void put_to_sleep(ShellWindow& w, const std::string& picture_path);
+// A window made from a stored picture starts asleep; false when the picture
+// cannot be read or has another size than the window.
+bool start_asleep(ShellWindow& w, const std::string& picture_path);
 // Loads a new view under the picture; reports Woken once the page shows.
 void wake_up(ShellWindow& w);
 // The page of a waking window is ready: the picture gives way to it and the

@@ -116,7 +116,7 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
 
     state.windows.emplace(options.label, std::move(owned));
     connect_window_signals(w);
-    attach_view(w);
+    if (options.picture.empty() || !start_asleep(w, options.picture)) attach_view(w);
     if (options.visible) show_window(w);
     return w;
 }
