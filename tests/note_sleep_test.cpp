@@ -254,3 +254,10 @@ TEST_F(NotePictures, AnIdThatCannotNameAFileKeepsNoPicture) {
         EXPECT_TRUE(windows::picture_path(windows(), bad).empty()) << bad;
     EXPECT_FALSE(windows::picture_path(windows(), id).empty());
 }
+
+TEST_F(NotePictures, AMoveOfTheWindowKeepsThePictureValid) {
+    sleep_with_picture();
+    app.exec("UPDATE notes SET x=500, y=300, updated_at=updated_at+1000");
+    app.restart();
+    EXPECT_EQ(started_from(), picture().string());
+}

@@ -64,7 +64,8 @@ std::filesystem::path picture_path(WindowContext& ctx, const std::string& id) {
 
 std::string picture_fingerprint(WindowContext& ctx, const notes::Note& note) {
     auto shown = notes::to_json(note);
-    for (const char* place : {"x", "y", "ox", "oy", "ow", "oh"}) shown.erase(place);
+    // Where it stands and when it was last touched are not drawn.
+    for (const char* unseen : {"x", "y", "ox", "oy", "ow", "oh", "updatedAt"}) shown.erase(unseen);
     std::string group;
     drop_failure("read the group of " + note.id, [&] { group = group_name(**ctx.notes.db.lock(), note.group_id); });
     return sha256_hex(shown.dump() + '\x01' + group);

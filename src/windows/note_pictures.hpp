@@ -17,7 +17,7 @@ struct WindowContext;
 std::filesystem::path picture_path(WindowContext& ctx, const std::string& id);
 // What the note's picture shows, as a fingerprint: everything the page draws
 // (text, colour, opacity, size, font size, marks, its group's name), not where
-// it stands.
+// it stands or when it last changed.
 std::string picture_fingerprint(WindowContext& ctx, const notes::Note& note);
 // The shell has stored the note's picture: its key is written for the note
 // as stored now. Failures are dropped: the note then starts awake.
