@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A note left alone sleeps: its web view goes, its window keeps showing the
 # note as it was. Pointed at, it wakes, and keys typed straight away are all
-# stored, in order. A docked strip sleeps as a strip and unfolds when pointed at.
+# stored, in order; a click that woke it acts. A docked strip sleeps as a
+# strip and unfolds when pointed at.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
 export QUILLPAD_SLEEP_AFTER_SECONDS=3
@@ -30,9 +31,23 @@ wait_until 10 content_ends_typed || fail "stored: $(sql "SELECT content FROM not
 grep -q "note-.* woken" "${DATA_DIR}"/logs/quillpad.log.* || fail "no woken note in the log"
 import -window root "${E2E_DIR}/woken.png"
 
-# A docked strip sleeps as the strip and unfolds when pointed at.
+# A click that wakes the note acts once its page is there: the colour
+# button opens its panel.
 asleep_count() { log_count "note-.* asleep"; }
 asleep_more_than() { (($(asleep_count) > $1)); }
+slept=$(asleep_count)
+xdotool mousemove 900 600
+wait_until 20 asleep_more_than "${slept}" || fail "the note did not sleep again"
+xdotool mousemove 345 164 click 1
+panel_open() { awk -v s="$(colour_share 200 200 180 150 '#181E2A')" 'BEGIN { exit !(s > 0.5) }'; }
+wait_until 10 panel_open || fail "the click that woke the note did not open the colour panel"
+import -window root "${E2E_DIR}/clicked.png"
+xdotool mousemove 300 300  # into the panel
+sleep 0.3
+xdotool mousemove 300 450  # out of it: it closes (an open panel keeps the note awake)
+sleep 1
+
+# A docked strip sleeps as the strip and unfolds when pointed at.
 slept=$(asleep_count)
 drag 190 163 50 163
 wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "not docked: $(geometry_of "${window}")"

@@ -66,7 +66,7 @@ struct ShellWindow {
     bool page_loaded = false;  // the current view has finished loading
     Surface snapshot;
     std::string picture_path;  // where the next picture is kept; empty: nowhere
-    std::vector<HeldEvent> held_keys;  // typed while the page was away
+    std::vector<HeldEvent> held_input;  // keys and clicks while the page was away, in order
 
     // Size rules: the user's minimum is a geometry hint; a core request below
     // it (a docked strip) drops the hint until the window is resizable again.

@@ -16,12 +16,12 @@ namespace {
 // The page says whether it holds unsaved text or an open panel.
 constexpr const char* kMaySleepScript =
     "window.__quillpadMaySleep ? window.__quillpadMaySleep() === true : false";
-// Before held keys arrive the page puts its text cursor where typing goes.
-constexpr const char* kTakeKeysScript = "window.__quillpadWoken && window.__quillpadWoken(); true";
+// Before held input arrives the page puts its text cursor where typing goes.
+constexpr const char* kTakeInputScript = "window.__quillpadWoken && window.__quillpadWoken(); true";
 // The page has drawn its note by the time it reports ready; a couple of
 // frames more and the swap shows no change.
 constexpr guint kRevealDelayMs = 60;
-constexpr size_t kMaxHeldKeys = 4096;
+constexpr size_t kMaxHeldEvents = 4096;
 
 // Answers that arrive later find their window by label: it may be gone.
 struct WindowRef {
@@ -113,23 +113,31 @@ void on_sleep_answer(GObject* view, GAsyncResult* result, gpointer data) {
                                  ref_to(*w));
 }
 
-void replay_held_keys(ShellWindow& w) {
+// The picture covered the view exactly, so a click's place in it is its
+// place in the view.
+void replay_held_input(ShellWindow& w) {
     if (!w.view) return;
     GdkWindow* target = gtk_widget_get_window(GTK_WIDGET(w.view));
-    auto keys = std::move(w.held_keys);
-    w.held_keys.clear();
-    for (auto& event : keys) {
-        GdkEventKey& key = event->key;
-        if (key.window) g_object_unref(key.window);
-        key.window = target ? GDK_WINDOW(g_object_ref(target)) : nullptr;
+    auto held = std::move(w.held_input);
+    w.held_input.clear();
+    for (auto& event : held) {
+        GdkEventAny& any = event->any;
+        if (any.window) g_object_unref(any.window);
+        any.window = target ? GDK_WINDOW(g_object_ref(target)) : nullptr;
         gtk_widget_event(GTK_WIDGET(w.view), event.get());
     }
 }
 
-void on_keys_taken(GObject*, GAsyncResult* result, gpointer data) {
+void on_input_taken(GObject*, GAsyncResult*, gpointer data) {
     const std::unique_ptr<WindowRef> ref(static_cast<WindowRef*>(data));
-    (void)result;
-    if (ShellWindow* w = ref->find()) replay_held_keys(*w);
+    if (ShellWindow* w = ref->find()) replay_held_input(*w);
+}
+
+gboolean on_picture_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto& w = *static_cast<ShellWindow*>(data);
+    if (w.page == PageState::Awake) return FALSE;
+    hold_input(w, reinterpret_cast<GdkEvent*>(event));
+    return TRUE;
 }
 
 gboolean show_page(gpointer data) {
@@ -140,9 +148,9 @@ gboolean show_page(gpointer data) {
     w->snapshot.reset();
     w->page = PageState::Awake;
     if (gtk_window_is_active(w->window)) gtk_widget_grab_focus(GTK_WIDGET(w->view));
-    if (!w->held_keys.empty())
-        webkit_web_view_evaluate_javascript(w->view, kTakeKeysScript, -1, nullptr, nullptr, nullptr,
-                                            on_keys_taken, ref_to(*w));
+    if (!w->held_input.empty())
+        webkit_web_view_evaluate_javascript(w->view, kTakeInputScript, -1, nullptr, nullptr, nullptr,
+                                            on_input_taken, ref_to(*w));
     report(*w, WindowEventKind::Woken);
     return G_SOURCE_REMOVE;
 }
@@ -153,6 +161,9 @@ void add_picture_layer(ShellWindow& w) {
     w.picture = gtk_drawing_area_new();
     gtk_widget_set_no_show_all(w.picture, TRUE);
     g_signal_connect(w.picture, "draw", G_CALLBACK(draw_picture), &w);
+    gtk_widget_add_events(w.picture, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
+    g_signal_connect(w.picture, "button-press-event", G_CALLBACK(on_picture_button), &w);
+    g_signal_connect(w.picture, "button-release-event", G_CALLBACK(on_picture_button), &w);
     gtk_overlay_add_overlay(GTK_OVERLAY(w.frame), w.picture);
 }
 
@@ -211,8 +222,8 @@ void reveal_page(ShellWindow& w) {
     g_timeout_add(kRevealDelayMs, show_page, ref_to(w));
 }
 
-void hold_key(ShellWindow& w, GdkEvent* event) {
-    if (w.held_keys.size() < kMaxHeldKeys) w.held_keys.emplace_back(gdk_event_copy(event));
+void hold_input(ShellWindow& w, GdkEvent* event) {
+    if (w.held_input.size() < kMaxHeldEvents) w.held_input.emplace_back(gdk_event_copy(event));
 }
 
 }  // namespace quillpad::platform::gtk

@@ -18,9 +18,9 @@ bool start_asleep(ShellWindow& w, const std::string& picture_path);
 // Loads a new view under the picture; reports Woken once the page shows.
 void wake_up(ShellWindow& w);
 // The page of a waking window is ready: the picture gives way to it and the
-// keys held meanwhile reach it. Nothing before its page has loaded.
+// keys and clicks held meanwhile reach it. Nothing before its page has loaded.
 void reveal_page(ShellWindow& w);
-// Remembers a key event for the page that is away.
-void hold_key(ShellWindow& w, GdkEvent* event);
+// Remembers a key or button event for the page that is away.
+void hold_input(ShellWindow& w, GdkEvent* event);
 
 }  // namespace quillpad::platform::gtk

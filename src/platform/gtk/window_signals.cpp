@@ -173,7 +173,7 @@ gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
     if (event->type == GDK_KEY_PRESS) report(w, WindowEventKind::KeyPressed);
     if (w.page == PageState::Awake) return FALSE;
-    hold_key(w, reinterpret_cast<GdkEvent*>(event));
+    hold_input(w, reinterpret_cast<GdkEvent*>(event));
     return TRUE;
 }
 
