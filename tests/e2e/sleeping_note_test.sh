@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A note left alone sleeps: its web view goes, its window keeps showing the
-# note as it was. Pointed at, it wakes, and keys typed straight away are all
+# A note left alone sleeps: its web view goes (and with the last one the web
+# process), its window keeps showing the note as it was. Pointed at, it wakes, and keys typed straight away are all
 # stored, in order; a click that woke it acts. A docked strip sleeps as a
 # strip and unfolds when pointed at.
 source "$(dirname "$0")/lib.sh"
@@ -17,6 +17,9 @@ wait_until 20 grep -q "note-.* asleep" "${DATA_DIR}"/logs/quillpad.log.* || fail
 sleep 0.5
 import -window root "${E2E_DIR}/asleep.png"
 geometry_is "${window}" "148,148 300x340" || fail "asleep at $(geometry_of "${window}")"
+# Its only note asleep, the program needs no web process.
+no_web_process() { [[ -z "$(pgrep -f WebKitWebProcess -P "${PROGRAM_PID}")" ]]; }
+wait_until 10 no_web_process || fail "the web process still runs with every note asleep"
 
 # The same picture, up to anti-aliasing noise.
 differing=$(compare -metric AE -fuzz 6% -extract 300x340+148+148 "${E2E_DIR}/awake.png" "${E2E_DIR}/asleep.png" null: 2>&1 || true)
