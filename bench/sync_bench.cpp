@@ -1,6 +1,6 @@
-// Sync costs on 10,000 notes: a push with nothing changed, a pull over
-// unchanged record files (remembered, and read again from scratch), and the
-// first pull of 10,000 new records.
+// Sync costs on 10,000 notes: a whole idle cycle, a push with nothing
+// changed, a pull over unchanged record files (remembered, and read again
+// from scratch), and the first pull of 10,000 new records.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -100,6 +100,17 @@ void BM_PushNothingChanged(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(sync::push(pc.sync()));
 }
 
+// What the worker spends every interval on a folder nobody writes to.
+void BM_IdleCycle(benchmark::State& state) {
+    Computer pc;
+    for (int i = 0; i < 2; ++i) sync::run_cycle(pc.sync());  // takes the records, then finds nothing to do
+    // As long after the last write as any quiet folder is.
+    fs::last_write_time(filled_folder() / "notes", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    for (int i = 0; i < 2; ++i) sync::run_cycle(pc.sync());
+    for (auto _ : state) sync::run_cycle(pc.sync());
+}
+
+BENCHMARK(BM_IdleCycle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPullOfNewRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PullUnchangedRemembered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PullUnchangedReadingEveryFile)->Unit(benchmark::kMillisecond);

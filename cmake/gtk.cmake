@@ -1,7 +1,6 @@
 # The GTK back end, the embedded page set and the `quillpad` executable.
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-pkg_check_modules(KEYBINDER REQUIRED IMPORTED_TARGET keybinder-3.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 set(QUILLPAD_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
@@ -45,8 +44,8 @@ add_custom_command(OUTPUT ${TRAY_ICON_SOURCE}
   COMMENT "Embedding the tray picture")
 
 # The back end implements the platform interface and knows nothing of the core above it.
-quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform posix logging text
-  LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::KEYBINDER PkgConfig::X11)
+quillpad_layer(gtk FOLDER platform/gtk DEPENDS base platform os logging text
+  LIBS PkgConfig::GTK3 PkgConfig::WEBKIT PkgConfig::X11)
 target_sources(quillpad_gtk PRIVATE ${EMBEDDED_ASSETS_SOURCE} ${TRAY_ICON_SOURCE})
 
 add_executable(quillpad ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/run.cpp)

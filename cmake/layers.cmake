@@ -2,8 +2,11 @@
 # that it uses; it links them and may include nothing else, so an include that
 # reaches upward stops the configure step, even for a header-only use.
 #
-#   quillpad_layer(<name> [FOLDER <dir under src/>] [HEADER_ONLY]
+#   quillpad_layer(<name> [FOLDER <dir under src/>] [HEADER_ONLY] [OS_SPECIFIC]
 #                  [DEPENDS <layers below>...] [LIBS <outside libraries>...])
+#
+# OS_SPECIFIC: the folder's own sources plus those of its posix/ or win32/
+# subfolder, whichever this build is for.
 
 function(_quillpad_layer_of_include include out)
   string(REGEX MATCH "^[^/]+/[^/]+" two "${include}")
@@ -41,7 +44,7 @@ function(_quillpad_check_includes name folder allowed)
 endfunction()
 
 function(quillpad_layer name)
-  cmake_parse_arguments(L "HEADER_ONLY" "FOLDER" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(L "HEADER_ONLY;OS_SPECIFIC" "FOLDER" "DEPENDS;LIBS" ${ARGN})
   if(NOT L_FOLDER)
     set(L_FOLDER ${name})
   endif()
@@ -67,6 +70,15 @@ function(quillpad_layer name)
     target_link_libraries(${target} INTERFACE ${dep_targets} ${L_LIBS})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${L_FOLDER}/*.cpp)
+    if(L_OS_SPECIFIC)
+      if(WIN32)
+        set(os_folder win32)
+      else()
+        set(os_folder posix)
+      endif()
+      file(GLOB os_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${L_FOLDER}/${os_folder}/*.cpp)
+      list(APPEND sources ${os_sources})
+    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_compile_options(${target} PRIVATE -Wall -Wextra)

@@ -7,7 +7,7 @@ readonly PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libasan8 libubsan1 libtsan2
   libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libssl-dev libargon2-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb openbox xdotool imagemagick chromium x11-utils xcompmgr dbus-x11 trayer file
@@ -15,6 +15,7 @@ readonly PACKAGES=(
   fonts-droid-fallback fonts-noto-color-emoji
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   sqlite3 argon2 nodejs npm
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libgnutls30 googletest
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -13,6 +13,24 @@ cmake -G Ninja -B "${BUILD_DIR}" -DQUILLPAD_BUILD_GTK=ON -DQUILLPAD_BUILD_TESTS=
 cmake --build "${BUILD_DIR}"
 ctest --test-dir "${BUILD_DIR}" --output-on-failure --timeout 900
 
+# The core's Windows build: cross-compiled with mingw-w64 in its own folder
+# and its suite run under Wine (README, "Windows").
+WIN_BUILD_DIR=${QUILLPAD_WIN_BUILD_DIR:-build-win}
+cmake -G Ninja -B "${WIN_BUILD_DIR}" -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-x86_64.cmake \
+      -DQUILLPAD_BUILD_TESTS=ON
+cmake --build "${WIN_BUILD_DIR}"
+ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure --timeout 600
+
+# A blob sealed by each build opens in the other: Linux seals, the Windows
+# suite opens that and seals its own, Linux opens the Windows one.
+QUILLPAD_INTEROP_DIR=$(cd "${WIN_BUILD_DIR}" && pwd)/interop
+export QUILLPAD_INTEROP_DIR
+rm -rf "${QUILLPAD_INTEROP_DIR}" && mkdir -p "${QUILLPAD_INTEROP_DIR}"
+"${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.SealsABlobForTheOtherSystem'
+QUILLPAD_INTEROP_REQUIRED=1 ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure -R 'Interop\.'
+QUILLPAD_INTEROP_REQUIRED=1 "${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.OpensTheBlobOfTheOtherSystem'
+unset QUILLPAD_INTEROP_DIR
+
 # The core suites once more under the sanitizers, without the GTK back end to
 # keep the builds short: all of them with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the ones that race threads (named *Concurrent*)

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "base/handle.hpp"
-#include "platform/posix/bounded_file.hpp"
+#include "platform/os/bounded_file.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;

@@ -101,3 +101,27 @@ TEST(ConfigCommands, ConcurrentSavesOfDifferentSectionsBothSurvive) {
     EXPECT_EQ(file.sync.dir, last_sync);
     EXPECT_EQ(file.templates.dir, last_templates);
 }
+
+// A hotkey that cannot be registered is not stored and nothing says it was
+// saved; the previous one stays active.
+TEST(ConfigCommands, AHotkeyThatCannotBeRegisteredIsRefusedAndTheOldOneKept) {
+    struct Case {
+        const char* hotkey;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Ctrl+Shift+T", "shortcut already taken"},
+        {"Ctrl+Bogus+N", "unknown key"},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        app.shell.taken_hotkey = "Ctrl+Shift+T";
+        const auto text = app.error("save_general_config_cmd", {{"general", {{"hotkey", c.hotkey}}}});
+        EXPECT_NE(text.find("快捷键未生效"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("仍使用 Ctrl+Alt+N"), std::string::npos) << text;
+        EXPECT_EQ(app.ok("get_config_cmd")["general"]["hotkey"], "Ctrl+Alt+N") << c.hotkey;
+        EXPECT_EQ(app.shell.hotkeys, std::vector<std::string>{"Ctrl+Alt+N"}) << c.hotkey;
+        EXPECT_TRUE(app.shell.events_named("config://changed").empty()) << c.hotkey;
+    }
+}

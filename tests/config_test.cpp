@@ -16,6 +16,7 @@
 #include "config/config_file.hpp"
 #include "config/device_name.hpp"
 #include "logging/logging.hpp"
+#include "test_env.hpp"
 
 using namespace quillpad::config;
 namespace fs = std::filesystem;
@@ -277,7 +278,11 @@ TEST_F(ConfigFileDir, SaveInterruptedBeforeTheRenameLeavesTheOldFileIntact) {
 
     EXPECT_EQ(snapshot(dir_), (std::map<fs::path, std::string>{
                                   {dir_ / "config.json", golden("config_custom.json")}}));
+#ifndef _WIN32
+    // Windows has no mode bits: its owner-only access lists are checked in
+    // tests/windows/os_layer_test.cpp.
     EXPECT_EQ(temp_modes, std::vector<fs::perms>(2, fs::perms::owner_read | fs::perms::owner_write));
+#endif
     EXPECT_EQ(load_config(dir_), custom_config());
 }
 
@@ -303,7 +308,12 @@ TEST_F(ConfigFileDir, SaveFailureCarriesTheSystemError) {
         }
         return {};
     };
+#ifdef _WIN32
+    constexpr int kAccessDenied = 5;  // what Windows says when a folder stands where the file goes
+    EXPECT_EQ(error_of(dir_), std::error_code(kAccessDenied, std::system_category()));
+#else
     EXPECT_EQ(error_of(dir_), std::error_code(EISDIR, std::generic_category()));
+#endif
     EXPECT_NE(error_of(dir_ / "blocker" / "sub").value(), 0);
 }
 
@@ -335,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceNameEnvironment, ReadsComputerName) {
-    ::setenv("COMPUTERNAME", "TEST-PC", 1);
+    quillpad::testing::set_env("COMPUTERNAME", "TEST-PC");
     EXPECT_EQ(device_name(" "), "TEST-PC");
-    ::unsetenv("COMPUTERNAME");
+    quillpad::testing::unset_env("COMPUTERNAME");
     EXPECT_NE(device_name(" "), "TEST-PC");
 }

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
 using namespace quillpad::platform;
 namespace fs = std::filesystem;

@@ -41,6 +41,42 @@ TEST(Groups, NewGroupsGetFreshIdsAndBlankNamesAreRefused) {
     EXPECT_EQ(app.ok("list_groups_cmd").size(), 2u);
 }
 
+TEST(Groups, AddingAndRenamingTellThePagesWithTheGroupsId) {
+    TestApp app;
+    app.shell.events.clear();
+    app.ok("upsert_group_cmd", group("g", "Work", 0));
+    app.ok("upsert_group_cmd", group("g", "Renamed", 0));
+    const auto sent = app.shell.events_named("groups://changed");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].payload, "g");
+    app.error("upsert_group_cmd", group("g", " ", 0));
+    EXPECT_EQ(app.shell.events_named("groups://changed").size(), 2u) << "a refused name changed nothing";
+}
+
+struct NameLengthCase {
+    std::string name;
+    bool accepted;
+};
+
+TEST(Groups, NamesAreLimitedTo40CharactersNotBytes) {
+    const NameLengthCase cases[] = {
+        {std::string(40, 'a'), true},
+        {std::string(41, 'a'), false},
+        {[] { std::string s; for (int i = 0; i < 40; ++i) s += "组"; return s; }(), true},
+        {[] { std::string s; for (int i = 0; i < 41; ++i) s += "组"; return s; }(), false},
+    };
+    for (const auto& c : cases) {
+        TestApp app;
+        if (c.accepted) {
+            app.ok("upsert_group_cmd", group("g", c.name, 0));
+            EXPECT_EQ(app.ok("list_groups_cmd")[0]["name"], c.name);
+        } else {
+            EXPECT_EQ(app.error("upsert_group_cmd", group("g", c.name, 0)), "分组名不能超过 40 个字符");
+            EXPECT_EQ(app.ok("list_groups_cmd").size(), 0u);
+        }
+    }
+}
+
 TEST(Groups, DeleteUngroupsNotesIncludingTombstonesWithoutTouchingThem) {
     TestApp app;
     const std::string id = app.ok("list_notes_cmd")[0]["id"];

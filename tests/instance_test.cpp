@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,9 +105,18 @@ public:
     fs::path path;
 };
 
-// A primary serving its socket on a PollLoop, counting the second starts.
+// A data folder and the temporary folder its socket goes to.
+struct Folders {
+    TempFolder data;
+    TempFolder temp;
+    InstancePaths paths() const { return instance_paths(fs::canonical(data.path), socket_folder(temp.path)); }
+};
+
+// A primary holding the instance lock and serving its socket on a PollLoop,
+// counting the second starts.
 struct ServingPrimary {
-    explicit ServingPrimary(const fs::path& runtime) : paths(instance_paths(runtime)) {
+    explicit ServingPrimary(const InstancePaths& instance) : paths(instance), lock(open_lock_file(paths.lock)) {
+        EXPECT_TRUE(lock_within(lock.get(), milliseconds(0)));
         serve_requests(listen_on(paths.socket), loop.hooks(),
                        [this](const std::vector<std::string>& args, const std::string& dir) {
                            std::lock_guard lock(mutex);
@@ -118,6 +128,7 @@ struct ServingPrimary {
         return requests;
     }
     InstancePaths paths;
+    quillpad::base::FileDescriptor lock;
     std::mutex mutex;
     std::vector<SecondStartRequest> requests;
     PollLoop loop;  // last: stopped before the rest goes
@@ -195,8 +206,8 @@ TEST(InstanceRequest, PayloadJoinsTheDirectoryAndArgumentsWithBars) {
 }
 
 TEST(InstanceServerConcurrent, BadInputIsAnsweredOrDroppedAndNeverStartsANote) {
-    TempFolder runtime;
-    ServingPrimary primary(runtime.path);
+    Folders folders;
+    ServingPrimary primary(folders.paths());
     struct Case {
         const char* name;
         std::string bytes;
@@ -231,11 +242,12 @@ TEST(InstanceServerConcurrent, BadInputIsAnsweredOrDroppedAndNeverStartsANote) {
 // Another user's process gets no answer at all, even with a valid request.
 TEST(InstanceServerConcurrent, AnotherUsersConnectionIsRefusedUnanswered) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
-    TempFolder runtime;
-    ServingPrimary primary(runtime.path);
+    Folders folders;
+    ServingPrimary primary(folders.paths());
     // Open the door that the folder and socket modes normally keep shut, so
     // only the peer check stands in the way.
-    fs::permissions(runtime.path, fs::perms::owner_all | fs::perms::others_exec);
+    for (const auto& folder : {folders.temp.path, primary.paths.socket.parent_path()})
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(primary.paths.socket, fs::perms::all);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -256,54 +268,145 @@ TEST(InstanceServerConcurrent, AnotherUsersConnectionIsRefusedUnanswered) {
 }
 
 TEST(InstanceGuardConcurrent, SecondStartIsHandedToTheServingPrimary) {
-    TempFolder runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
-    auto first = claim_instance(own_request());
-    ASSERT_TRUE(first && first->lock && first->listener);
+    Folders folders;
+    auto first = claim_instance(own_request(), folders.data.path, folders.temp.path);
+    ASSERT_EQ(first.kind, ClaimOutcome::Kind::Primary);
+    ASSERT_TRUE(first.claim.lock && first.claim.listener);
     PollLoop loop;
     std::atomic<int> second_starts = 0;
-    serve_requests(std::move(first->listener), loop.hooks(),
+    serve_requests(std::move(first.claim.listener), loop.hooks(),
                    [&](const std::vector<std::string>& args, const std::string& dir) {
                        EXPECT_EQ(dir, fs::current_path().string());
                        EXPECT_EQ(args, own_request().args);
                        ++second_starts;
                    });
-    EXPECT_FALSE(claim_instance(own_request()).has_value());
+    EXPECT_EQ(claim_instance(own_request(), folders.data.path, folders.temp.path).kind,
+              ClaimOutcome::Kind::Ended);
     EXPECT_TRUE(eventually([&] { return second_starts > 0; }));
     EXPECT_EQ(second_starts, 1);
+}
+
+// The guard belongs to the data folder: the runtime folder of the session,
+// the spelling of the path and other instances' folders play no part.
+TEST(InstanceGuardConcurrent, OneInstancePerDataFolderWhateverTheEnvironmentSays) {
+    Folders folders;
+    TempFolder other_data;
+    const fs::path spelled_through_link = folders.temp.path / "home-link";
+    fs::create_directory_symlink(folders.data.path, spelled_through_link);
+    TempFolder runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+    auto first = claim_instance(own_request(), folders.data.path, folders.temp.path);
     ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(first.kind, ClaimOutcome::Kind::Primary);
+    PollLoop loop;
+    std::atomic<int> second_starts = 0;
+    serve_requests(std::move(first.claim.listener), loop.hooks(),
+                   [&](const std::vector<std::string>&, const std::string&) { ++second_starts; });
+
+    EXPECT_EQ(claim_instance(own_request(), spelled_through_link, folders.temp.path).kind,
+              ClaimOutcome::Kind::Ended);
+    EXPECT_TRUE(eventually([&] { return second_starts == 1; }));
+    auto beside = claim_instance(own_request(), other_data.path, folders.temp.path);
+    EXPECT_EQ(beside.kind, ClaimOutcome::Kind::Primary) << "another data folder runs side by side";
+    EXPECT_EQ(second_starts, 1);
+
+    // Nothing of the guard is left in the session's runtime folder; the
+    // lock is the data folder's own, private.
+    EXPECT_TRUE(fs::is_empty(runtime.path));
+    const auto paths = folders.paths();
+    EXPECT_EQ(paths.lock.parent_path(), fs::canonical(folders.data.path));
+    EXPECT_EQ(fs::status(paths.lock).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(paths.socket,
+              instance_paths(fs::canonical(other_data.path), socket_folder(folders.temp.path)).socket);
+}
+
+// A gate held by a start that was suspended holding it costs a wait, not the
+// request, and never the healthy primary.
+TEST(InstanceGuardConcurrent, ABusyNotifyGateStillHandsTheStartOver) {
+    Folders folders;
+    ServingPrimary primary(folders.paths());
+    auto gate = open_lock_file(primary.paths.gate);
+    ASSERT_TRUE(lock_within(gate.get(), milliseconds(0)));
+    EXPECT_EQ(claim_instance(own_request(), folders.data.path, folders.temp.path).kind,
+              ClaimOutcome::Kind::Ended);
+    EXPECT_TRUE(eventually([&] { return primary.seen().size() == 1; }));
+}
+
+// A local process that keeps opening connections and never writes cannot
+// keep a real second start from being answered.
+TEST(InstanceGuardConcurrent, AFloodOfSilentConnectionsDoesNotSilenceASecondStart) {
+    Folders folders;
+    ServingPrimary primary(folders.paths());
+    std::atomic<bool> flooding = true;
+    std::atomic<int> flood_connections = 0;
+    const auto flood = [&] {
+        std::deque<quillpad::base::FileDescriptor> held;
+        while (flooding) {
+            try {
+                held.push_back(connect_to(primary.paths.socket));
+                ++flood_connections;
+            } catch (const CallFailed&) {
+                std::this_thread::yield();  // backlog full for a moment
+            }
+            if (held.size() > 200) held.pop_front();
+        }
+    };
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < 4; ++i) flooders.emplace_back(flood);
+    ASSERT_TRUE(eventually([&] { return flood_connections > 1000; }));
+    const auto outcome = claim_instance(own_request(), folders.data.path, folders.temp.path);
+    flooding = false;
+    for (auto& flooder : flooders) flooder.join();
+    EXPECT_EQ(outcome.kind, ClaimOutcome::Kind::Ended);
+    EXPECT_TRUE(eventually([&] { return primary.seen().size() == 1; }));
+}
+
+// A lock that cannot be made never lets the program run unguarded.
+TEST(InstanceGuard, ALockThatCannotBeMadeRefusesToRun) {
+    struct Case {
+        const char* name;
+        std::function<void(const Folders&)> spoil;
+    };
+    const Case cases[] = {
+        {"lock path taken by a folder",
+         [](const Folders& f) { fs::create_directory(f.data.path / "instance.lock"); }},
+        {"data folder missing", [](const Folders& f) { fs::remove_all(f.data.path); }},
+    };
+    for (const auto& c : cases) {
+        Folders folders;
+        c.spoil(folders);
+        const auto outcome = claim_instance(own_request(), folders.data.path, folders.temp.path);
+        EXPECT_EQ(outcome.kind, ClaimOutcome::Kind::Refused) << c.name;
+        EXPECT_FALSE(outcome.claim.lock) << c.name;
+        EXPECT_NE(outcome.reason.find("程序不会启动"), std::string::npos) << c.name;
+    }
 }
 
 // A primary killed without clean-up leaves its files; the next start owns them.
 TEST(InstanceGuard, FilesLeftByADeadPrimaryDoNotStopTheNextStart) {
-    TempFolder runtime;
-    const auto paths = instance_paths(runtime.path);
+    Folders folders;
+    const auto paths = folders.paths();
     std::ofstream(paths.lock) << "x";
     std::ofstream(paths.gate) << "x";
     {
         auto dead = listen_on(paths.socket);  // closed: the file stays, nobody listens
     }
     ASSERT_TRUE(fs::exists(paths.socket));
-    ::setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
-    auto claim = claim_instance(own_request());
-    ::unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(claim && claim->lock && claim->listener);
+    auto claim = claim_instance(own_request(), folders.data.path, folders.temp.path);
+    ASSERT_EQ(claim.kind, ClaimOutcome::Kind::Primary);
+    ASSERT_TRUE(claim.claim.lock && claim.claim.listener);
     EXPECT_NO_THROW(connect_to(paths.socket));
     EXPECT_EQ(fs::status(paths.socket).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
-TEST(InstanceGuard, RuntimeFolderFallsBackToAPrivateFolderOfThisUser) {
+TEST(InstanceGuard, SocketFolderIsAPrivateFolderOfThisUser) {
     TempFolder tmp;
-    ::setenv("TMPDIR", tmp.path.c_str(), 1);
     const auto expected = tmp.path / ("com.vexmora.quillpad-" + std::to_string(::getuid()));
-    EXPECT_EQ(runtime_folder("/run/user/1"), fs::path("/run/user/1"));
-    EXPECT_EQ(runtime_folder(nullptr), expected);
-    EXPECT_EQ(runtime_folder("relative"), expected);
+    EXPECT_EQ(socket_folder(tmp.path), expected);
     EXPECT_EQ(fs::status(expected).permissions(), fs::perms::owner_all);
     if (::getuid() == 0) {
         // A folder someone else made there is not used.
         ASSERT_EQ(::chown(expected.c_str(), 65534, 65534), 0);
-        EXPECT_THROW(runtime_folder(nullptr), CallFailed);
+        EXPECT_THROW(socket_folder(tmp.path), CallFailed);
     }
-    ::unsetenv("TMPDIR");
 }

@@ -66,8 +66,9 @@ TEST_F(NoteCommands, CreateStillStoresTheNoteWhenItsWindowFails) {
 
 TEST_F(NoteCommands, SaveContentStoresTextExactlyAndAnnounces) {
     const auto id = welcome_id();
-    std::string big(4 * 1024 * 1024, 'x');
-    big += "\r\n  🎉 ｅ\u200d\u0000 end  \t";
+    const std::string tail = "\r\n  🎉 ｅ\u200d\u0000 end  \t";
+    std::string big(notes::kMaxNoteTextBytes - tail.size(), 'x');  // as long as a note may be
+    big += tail;
     auto saved = app.ok("save_note_content_cmd", {{"id", id}, {"content", big}});
     EXPECT_EQ(app.ok("get_note_cmd", {{"id", id}})["content"], big);
     EXPECT_EQ(saved["contentHash"], notes::content_fingerprint(big, false));

@@ -54,6 +54,7 @@ TEST_F(NotesList, WindowOpensOnceFromTheTrayThenComesForward) {
     const auto& w = app.shell.window("notes-list");
     EXPECT_EQ(w.options.url, "index.html#list");
     EXPECT_EQ(w.options.title, "所有便签");
+    EXPECT_FALSE(w.options.visible) << "the page shows it when ready";
     EXPECT_TRUE(w.options.decorations);
     EXPECT_TRUE(w.options.resizable);
     EXPECT_TRUE(w.options.centered);

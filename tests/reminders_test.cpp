@@ -134,6 +134,37 @@ TEST_F(Reminders, WindowAttributesAndPlacementOnThePrimaryMonitor) {
     EXPECT_TRUE(o.transparent && o.always_on_top);
 }
 
+// Reminders due together do not hide one another: each new window sits a
+// step above the last open one, and the steps stay within the work area.
+TEST_F(Reminders, RemindersDueTogetherStackUpwardsWithinTheWorkArea) {
+    // A 1080 px monitor whose bottom 40 px are a panel; the corner place is
+    // then y 840 (panel's top less the window), 28 px a step up to y 0.
+    app.shell.monitors = {platform::MonitorInfo{0, 0, 1920, 1080, 1.0, platform::WorkArea{0, 0, 1920, 1040}}};
+    std::vector<std::string> ids;
+    for (int i = 0; i < 32; ++i) ids.push_back(new_note(100 + i));
+    for (int i = 0; i < 31; ++i) remind(ids[i], clock - 1000);
+    pass();
+    remind(ids[31], clock - 1000);  // due later, beside the 31 still open
+    pass();
+    std::vector<double> ys;
+    for (const auto& id : ids) ys.push_back(*app.shell.window("remind-" + id).options.y);
+    EXPECT_EQ(ys[0], 840);
+    EXPECT_EQ(ys[1], 812);
+    EXPECT_EQ(ys[30], 0);
+    EXPECT_EQ(ys[31], 840) << "past the top the stack starts again at the corner";
+    for (const auto& id : ids) EXPECT_EQ(*app.shell.window("remind-" + id).options.x, 1544);
+
+    // Without a work area the steps still go up from the corner.
+    const struct {
+        int stack_index;
+        double y;
+    } cases[] = {{0, 856}, {1, 828}, {3, 772}};
+    for (const auto& c : cases)
+        EXPECT_EQ(remind::reminder_window_options("abc", platform::MonitorInfo{0, 0, 1920, 1080, 1.0}, c.stack_index).y,
+                  c.y)
+            << c.stack_index;
+}
+
 TEST_F(Reminders, AWindowThatCannotBeMadeIsLoggedAndTheReminderStaysFired) {
     std::ostringstream log;
     auto logger = logging::logger("remind");
@@ -250,6 +281,16 @@ TEST_F(Reminders, DismissClosesTheReminderAndBringsTheNoteUp) {
     EXPECT_FALSE(app.shell.has_window("remind-" + id));
     EXPECT_TRUE(app.shell.window("note-" + id).visible);
     EXPECT_TRUE(app.shell.window("note-" + id).focused);
+
+    // Folded at an edge: it comes back unfolded, at the place it had before folding.
+    remind(id, clock);
+    pass();
+    app.exec("UPDATE notes SET collapsed=1, edge='left', ox=300, oy=200, ow=320, oh=260 WHERE id='" + id + "'");
+    app.ok("dismiss_reminder_cmd", {{"id", id}});
+    const auto unfolded = app.ok("get_note_cmd", {{"id", id}});
+    EXPECT_EQ(unfolded["collapsed"], false);
+    EXPECT_EQ(unfolded["x"], 300);
+    EXPECT_EQ(unfolded["width"], 320);
 
     remind(id, clock);
     pass();

@@ -26,27 +26,32 @@ TEST(Hotkey, RegisterStepsForEachKindOfText) {
     struct Case {
         const char* name;
         const char* text;
+        bool saved;  // else refused, the previous hotkey kept
         std::vector<std::string> registered;
         const char* warning;  // the one WARN line, or nothing
     };
     const Case cases[] = {
-        {"blank", " \t ", {}, nullptr},
-        {"spaces around", " Ctrl+Alt+K ", {"Ctrl+Alt+K"}, nullptr},
-        {"unparsable", " Ctrl+Bogus ",
-         {},
-         "WARN quillpad_lib::shortcuts: 快捷键格式无效  Ctrl+Bogus : unknown key Ctrl+Bogus\n"},
-        {"taken", " Ctrl+Alt+T ",
-         {},
-         "WARN quillpad_lib::shortcuts: 注册全局快捷键失败  Ctrl+Alt+T : shortcut already taken\n"},
+        {"blank", " \t ", true, {}, nullptr},
+        {"spaces around", " Ctrl+Alt+K ", true, {"Ctrl+Alt+K"}, nullptr},
+        {"unparsable", " Ctrl+Bogus ", false,
+         {"Ctrl+Alt+N"},
+         "WARN quillpad_lib::shortcuts: 快捷键  Ctrl+Bogus  未生效: unknown key Ctrl+Bogus\n"},
+        {"taken", " Ctrl+Alt+T ", false,
+         {"Ctrl+Alt+N"},
+         "WARN quillpad_lib::shortcuts: 快捷键  Ctrl+Alt+T  未生效: shortcut already taken\n"},
     };
     for (const auto& c : cases) {
         TestApp app(false);
         app.shell.taken_hotkey = "Ctrl+Alt+T";
         app.start_with_log();
         ASSERT_EQ(app.shell.hotkeys, std::vector<std::string>{"Ctrl+Alt+N"});
-        // The save succeeds whatever becomes of the hotkey.
-        app.ok("save_general_config_cmd", {{"general", {{"hotkey", c.text}}}});
-        EXPECT_EQ(app.ok("get_config_cmd")["general"]["hotkey"], c.text) << c.name;
+        // Only a hotkey that works is reported as saved.
+        const nlohmann::json args = {{"general", {{"hotkey", c.text}}}};
+        if (c.saved)
+            app.ok("save_general_config_cmd", args);
+        else
+            EXPECT_NE(app.error("save_general_config_cmd", args).find("仍使用 Ctrl+Alt+N"), std::string::npos);
+        EXPECT_EQ(app.ok("get_config_cmd")["general"]["hotkey"], c.saved ? c.text : "Ctrl+Alt+N") << c.name;
         EXPECT_EQ(app.shell.hotkeys, c.registered) << c.name;
         const auto log = app.log_text();
         EXPECT_EQ(count_of(log, "WARN quillpad_lib::shortcuts"), c.warning ? 1u : 0u) << c.name << log;

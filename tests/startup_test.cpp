@@ -1,6 +1,8 @@
 // Start-up order, the welcome note, and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,6 +161,28 @@ TEST(Quit, TrayQuitHidesTheIconAndArmsTheLongerWatchdog) {
         << log;
 }
 
+// A signal ends the program as the tray's 退出 does, and the pages get to
+// store what they hold before the loop is asked to end.
+TEST(Quit, AnEndSignalQuitsAfterThePagesStored) {
+    QuitWatch watch;
+    watch.start();
+    watch.app.shell.requests.clear();
+    watch.app.app->quit_on_signal(15);
+    const auto& requests = watch.app.shell.requests;
+    const auto stored = std::find(requests.begin(), requests.end(), "store_pages");
+    const auto exited = std::find(requests.begin(), requests.end(), "exit_loop");
+    ASSERT_NE(stored, requests.end());
+    ASSERT_NE(exited, requests.end());
+    EXPECT_LT(stored, exited);
+    EXPECT_EQ(watch.app.shell.exit_code, 0);
+    EXPECT_EQ(watch.app.shell.count_requests("tray 0"), 1);
+    ASSERT_TRUE(watch.forced_exit_with_zero());
+    std::ifstream in(watch.log_file());
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(log.find("INFO quillpad_lib::app: 收到信号 15，正在退出\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("退出未在 1200ms 内完成"), std::string::npos) << "the tray's longer watchdog";
+}
+
 TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {
     QuitWatch watch;
     // The log file is a pipe nobody empties: the writer thread sticks in write().
@@ -193,6 +217,7 @@ TEST(SettingsWindow, OpensOnceCentredWithAFrameThenComesForward) {
     auto& w = app.shell.window("settings");
     EXPECT_EQ(w.options.url, "index.html#settings");
     EXPECT_EQ(w.options.title, "Tacklo 设置");
+    EXPECT_FALSE(w.options.visible) << "the page shows it when ready";
     EXPECT_TRUE(w.options.decorations);
     EXPECT_TRUE(w.options.centered);
     EXPECT_EQ(w.options.width, 720);

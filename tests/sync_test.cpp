@@ -2,8 +2,15 @@
 // push and pull between computers, and a randomized run of three computers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <atomic>
 #include <fstream>
@@ -20,9 +27,13 @@
 #include "sync/record_files.hpp"
 #include "sync/sync_engine.hpp"
 #include "sync/sync_record.hpp"
+#include "vault/master_key.hpp"
+#include "vault/note_keys.hpp"
+#include "log_capture.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
+using quillpad::testing::LogCapture;
 using quillpad::testing::make_temp_dir;
 using quillpad::testing::TestApp;
 using Json = nlohmann::json;
@@ -88,6 +99,18 @@ TEST(SyncRecord, WritesTheThirtyMembersInOrderAndReadsBothForms) {
     EXPECT_EQ(sync::parse_record("  \n" + as_array.dump()), full_record());
 }
 
+// The base goes after the 30 members; readers that do not know it skip it,
+// and a record without it (an earlier writer's) reads with none.
+TEST(SyncRecord, TheBaseVersionIsTwoMembersAfterTheThirty) {
+    auto with_base = full_record();
+    with_base.base = sync::BaseVersion{7, "cd"};
+    const std::string text = sync::serialize_record(with_base);
+    EXPECT_EQ(text, kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"baseAt":7,"baseHash":"cd"})");
+    EXPECT_EQ(sync::parse_record(text), with_base);
+    EXPECT_EQ(sync::parse_record(kGoldenRecord)->base, std::nullopt);
+    EXPECT_EQ(sync::parse_record(golden_with("baseAt", "7"))->base, std::nullopt);  // half a base
+}
+
 TEST(SyncRecord, MissingOptionalMembersReadAsEmpty) {
     auto j = nlohmann::ordered_json::parse(kGoldenRecord);
     for (const char* key : {"x", "y", "width", "height", "ox", "oy", "ow", "oh", "edge", "remindAt",
@@ -128,6 +151,8 @@ TEST(SyncRecord, RejectsEveryMalformedText) {
         {"id of 10,000 characters", golden_with("id", "\"" + std::string(10'000, 'a') + "\"")},
         {"a repeated member", kGoldenRecord.substr(0, kGoldenRecord.size() - 1) + R"(,"id":"x"})"},
         {"an array of 29 values", "[" + std::string(28 * 2, ' ') + "]"},
+        {"baseAt as text", golden_with("baseAt", "\"7\"")},
+        {"baseHash as number", golden_with("baseHash", "7")},
     };
     for (const auto& c : cases) EXPECT_FALSE(sync::parse_record(c.text)) << c.what;
 }
@@ -205,16 +230,22 @@ TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
     second.note.id = "b";
     put("a.json", kGoldenRecord);
     put("b.json", sync::serialize_record(second));
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 2u);
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 0u);
     second.note.content = "changed";
+    second.note.content_hash = "changed";
     sync::write_record(root, second);
     fs::remove(root / "notes" / "a.json");
-    EXPECT_EQ(values(reader.read_all(root)), sync::read_all_records(root));
+    const auto now = reader.read_all(root);
+    EXPECT_EQ(values(now), sync::read_all_records(root, false));
     EXPECT_EQ(reader.files_read(), 1u);
-    EXPECT_EQ(reader.last_read("b")->note.content, "changed");
+    EXPECT_EQ(reader.last_read("b")->note.content_hash, "changed");
+    // What is kept is what decisions need; the text is read when taken.
+    EXPECT_EQ(reader.last_read("b")->note.content, "");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(reader.read_whole(now[0]), second);
 }
 
 TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
@@ -242,7 +273,7 @@ TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
     EXPECT_FALSE(fs::exists(root / "escape.json"));
 }
 
-TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
+TEST_F(SyncFolder, AFailedRenameRemovesTheTemporaryFile) {
     const auto record = full_record();
     fs::create_directories(root / "notes" / (record.note.id + ".json"));
     try {
@@ -254,7 +285,7 @@ TEST_F(SyncFolder, AFailedRenameLeavesTheTemporaryFile) {
     int temporaries = 0;
     for (auto& entry : fs::directory_iterator(root / "notes"))
         temporaries += entry.path().filename().string().starts_with("." + record.note.id + ".tmp-");
-    EXPECT_EQ(temporaries, 1);
+    EXPECT_EQ(temporaries, 0);
 }
 
 TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
@@ -263,16 +294,18 @@ TEST(SyncWorker, IntervalIsClampedToOneToSixtySeconds) {
 }
 
 // One computer: its own data folder, database, configuration and shell,
-// on a clock shared with the others.
+// on a clock shared with the others, read `skew` ms off.
 struct Computer {
-    Computer(const std::string& name, const fs::path& folder, int64_t& clock) {
-        app.ctx().notes.now = [&clock] { return ++clock; };
+    Computer(const std::string& name, const fs::path& folder, int64_t& clock, bool logged = false) {
+        logged ? app.start_with_log() : app.start();
+        app.ctx().notes.now = [this, &clock] { return ++clock + skew; };
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
         config->general.device_name = name;
         config->sync = {true, folder.string(), 2};
     }
-    TestApp app;
+    int64_t skew = 0;
+    TestApp app{false};
     sync::SyncContext& sync() { return app.ctx().sync; }
     void cycle() { sync::run_cycle(sync()); }
     std::optional<notes::Note> note(const std::string& id) {
@@ -382,17 +415,292 @@ TEST_F(TwoComputers, AColourChangeKeepsThePlacementHereAndMakesNoCopy) {
     EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
 }
 
-TEST_F(TwoComputers, ARecordAsOldAsTheLocalNoteIsIgnored) {
-    const auto note = a.create("甲");
+constexpr int64_t kHour = 3'600'000;
+
+// Whatever the clocks say, a change made after taking the other computer's
+// version is newer than it, and so is a restore after a delete.
+TEST_F(TwoComputers, AClockBehindStillMakesNewerEditsDeletesAndRestores) {
+    for (int64_t behind : {int64_t{3000}, kHour}) {
+        b.skew = -behind;
+        const auto note = a.create("甲写的");
+        a.cycle();
+        b.cycle();
+        b.edit(note.id, "乙后来写的");
+        b.cycle();
+        a.cycle();
+        EXPECT_EQ(a.note(note.id)->content, "乙后来写的") << behind;
+        EXPECT_EQ(b.note(note.id)->content, "乙后来写的") << behind;
+        b.app.ok("delete_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_TRUE(a.note(note.id)->deleted) << behind;
+        EXPECT_TRUE(b.note(note.id)->deleted) << behind;
+        b.app.ok("restore_note_cmd", {{"id", note.id}});
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        EXPECT_FALSE(a.note(note.id)->deleted) << behind;
+        EXPECT_FALSE(b.note(note.id)->deleted) << behind;
+    }
+}
+
+// A record stamped a year ahead is taken, and every later change here is
+// stamped past it instead of being undone by it.
+TEST_F(TwoComputers, APeerAYearAheadDoesNotFreezeANote) {
+    a.skew = 365 * kDay;
+    const auto note = a.create("来自未来");
     a.cycle();
     b.cycle();
-    auto record = sync::read_all_records(folder).at(0);
-    record.note.content = "同一时刻的另一版";
-    record.note.content_hash = "other";
-    record.device_id = std::string(48, 'e');
-    sync::write_record(folder, record);
+    b.edit(note.id, "乙改的");
     b.cycle();
-    EXPECT_EQ(b.note(note.id)->content, "甲");
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->content, "乙改的");
+    b.recolor(note.id, "rose");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(a.note(note.id)->color, "rose");
+    EXPECT_EQ(b.note(note.id)->color, "rose");
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    a.cycle();
+    b.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+    EXPECT_TRUE(b.note(note.id)->deleted);
+}
+
+// The database itself keeps a note's stamp moving forwards: past its own
+// previous stamp and past the newest one heard of from the folder.
+TEST_F(TwoComputers, ALocalStampPassesThePreviousAndTheHeardStamp) {
+    const auto note = a.create("x");
+    const int64_t first = a.note(note.id)->updated_at;
+    a.skew = -kDay;
+    a.edit(note.id, "y");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 1);
+    a.app.exec("INSERT INTO kv(k, v) VALUES('sync:heard:" + note.id + "', '" + std::to_string(first + 500) + "')");
+    a.recolor(note.id, "rose");
+    EXPECT_EQ(a.note(note.id)->updated_at, first + 501);
+    a.skew = kDay;
+    a.edit(note.id, "z");
+    EXPECT_EQ(a.note(note.id)->updated_at, clock + kDay);
+}
+
+// Two versions with one stamp: every computer keeps the one later in the
+// fixed order of what they hold, the other is ignored everywhere.
+TEST_F(TwoComputers, OfTwoVersionsWithOneStampEveryComputerKeepsTheSame) {
+    for (const std::string hash : {"0", "z"}) {  // before and after any hex fingerprint
+        const auto note = a.create("甲");
+        a.cycle();
+        b.cycle();
+        auto record = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+        record.note.content = "同一时刻的另一版";
+        record.note.content_hash = hash;
+        record.device_id = std::string(48, 'e');
+        sync::write_record(folder, record);
+        b.cycle();
+        a.cycle();
+        b.cycle();
+        const std::string kept = hash == "z" ? "同一时刻的另一版" : "甲";
+        EXPECT_EQ(a.note(note.id)->content, kept) << hash;
+        EXPECT_EQ(b.note(note.id)->content, kept) << hash;
+    }
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool has_temporaries(const fs::path& folder) {
+    for (auto& entry : fs::directory_iterator(folder / "notes"))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos) return true;
+    return false;
+}
+
+// A record that cannot be written: the others still go, it is said once at
+// WARN, the status and a manual sync show it until a cycle goes through,
+// and no temporary file is left behind.
+TEST_F(TwoComputers, ARecordThatCannotBeWrittenHoldsUpNoOtherAndIsSeen) {
+    Computer logged{"丁", folder, clock, true};
+    const auto stuck = logged.create("卡住的");
+    const auto other = logged.create("能写的");
+    const fs::path in_the_way = folder / "notes" / (stuck.id + ".json");
+    fs::create_directories(in_the_way);  // the rename onto it fails
+    for (int i = 0; i < 3; ++i) logged.cycle();
+    b.cycle();
+    EXPECT_TRUE(b.note(other.id));
+    EXPECT_FALSE(b.note(stuck.id));
+    EXPECT_FALSE(has_temporaries(folder));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, " WARN "), 1u) << log;
+    EXPECT_EQ(count_of(log, stuck.id), 1u) << log;
+    const std::string error = logged.app.ok("sync_status_cmd")["lastError"];
+    EXPECT_NE(error.find("写入同步记录失败"), std::string::npos) << error;
+    EXPECT_EQ(logged.app.error("sync_now_cmd"), error);
+
+    fs::remove(in_the_way);
+    logged.cycle();
+    EXPECT_TRUE(logged.app.ok("sync_status_cmd")["lastError"].is_null());
+    b.cycle();
+    EXPECT_TRUE(b.note(stuck.id));
+}
+
+// A folder that is missing (a share not mounted) or is a file: a manual sync
+// says so, nothing is created in its place, and the status keeps the error
+// until a cycle goes through.
+TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
+    write_text(folder / "a-file", "");
+    for (const fs::path& bad : {folder / "nowhere", folder / "a-file"}) {
+        a.app.ctx().state->config.lock()->sync.dir = bad.string();
+        const std::string expected = "同步错误: 同步目录不存在或不是文件夹: " + bad.string();
+        EXPECT_EQ(a.app.error("sync_now_cmd"), expected);
+        a.cycle();
+        EXPECT_EQ(a.app.ok("sync_status_cmd")["lastError"], expected);
+        EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
+    }
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+    a.app.ctx().state->config.lock()->sync.dir = folder.string();
+    a.app.ok("sync_now_cmd");
+    const auto status = a.app.ok("sync_status_cmd");
+    EXPECT_TRUE(status["lastError"].is_null());
+    EXPECT_TRUE(status["lastSyncAt"].is_number_integer());
+}
+
+// An idle cycle reads nothing when neither the notes folder's stamp nor the
+// database moved; a writer that changes a record in place (leaving the
+// folder's stamp alone) is caught by the full read of the next period.
+TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters) {
+    const auto note = a.create("原样");
+    a.cycle();
+    const fs::path notes = folder / "notes";
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int i = 0; i < 3; ++i) {
+        fs::last_write_time(notes, long_ago);
+        b.cycle();
+    }
+    ASSERT_EQ(b.note(note.id)->content, "原样");
+    auto record = *sync::parse_record(read_text(notes / (note.id + ".json")));
+    record.note.content = "原地改写";
+    record.note.content_hash = "changed in place";
+    record.note.updated_at += 1000;
+    record.device_id = std::string(48, 'e');
+    write_text(notes / (note.id + ".json"), sync::serialize_record(record));
+    fs::last_write_time(notes, long_ago);
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原样");
+    b.sync().full_read_at = {};  // as when the period has passed
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原地改写");
+}
+
+// A note's text is capped at 1 MiB: a longer save is refused in Chinese,
+// and a longer record in the folder is skipped with one WARN while the
+// others are taken.
+TEST_F(TwoComputers, TextsPastOneMiBAreRefusedAndTheirRecordsSkipped) {
+    Computer logged{"丁", folder, clock, true};
+    const auto note = a.create("短");
+    const size_t limit = notes::kMaxNoteTextBytes;
+    EXPECT_EQ(a.app.error("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit + 1, 'x')}}),
+              notes::kNoteTooLong);
+    a.app.ok("save_note_content_cmd", {{"id", note.id}, {"content", std::string(limit, 'x')}});
+    a.cycle();
+    auto big = *sync::parse_record(read_text(folder / "notes" / (note.id + ".json")));
+    big.note.id = "toolong";
+    big.note.content.push_back('y');
+    big.device_id = std::string(48, 'e');
+    sync::write_record(folder, big);
+    logged.cycle();
+    logged.cycle();
+    ASSERT_TRUE(logged.note(note.id));
+    EXPECT_EQ(logged.note(note.id)->content.size(), limit);
+    EXPECT_FALSE(logged.note("toolong"));
+    const std::string log = logged.app.log_text();
+    EXPECT_EQ(count_of(log, "toolong.json skipped: its text is longer than 1 MiB"), 1u) << log;
+}
+
+// Two people taking turns, each waiting for the other's edit: no copies.
+// Both editing one version before either sees the other's: exactly one.
+TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
+    const auto note = a.create("开头");
+    a.cycle();
+    b.cycle();
+    std::string text = "开头";
+    for (int turn = 0; turn < 6; ++turn) {
+        Computer& writer = turn % 2 ? b : a;
+        Computer& reader = turn % 2 ? a : b;
+        text += " 第" + std::to_string(turn) + "轮";
+        writer.edit(note.id, text);
+        writer.cycle();
+        reader.cycle();
+        ASSERT_EQ(reader.note(note.id)->content, text) << turn;
+    }
+    EXPECT_TRUE(a.conflict_copies_of(note.id).empty());
+    EXPECT_TRUE(b.conflict_copies_of(note.id).empty());
+
+    a.edit(note.id, text + " 甲");
+    b.edit(note.id, text + " 乙");
+    for (int round = 0; round < 3; ++round) {
+        a.cycle();
+        b.cycle();
+    }
+    EXPECT_EQ(a.note(note.id)->content, b.note(note.id)->content);
+    EXPECT_EQ(a.conflict_copies_of(note.id).size() + b.conflict_copies_of(note.id).size(), 1u);
+}
+
+// What a copier that loses a race leaves behind: an older file over the
+// newer one. The computer holding the newer version writes it again.
+struct StaleCopier : TwoComputers {
+    fs::path file(const std::string& id) { return folder / "notes" / (id + ".json"); }
+    std::string saved;
+    void keep(const std::string& id) { saved = read_text(file(id)); }
+    void put_back(const std::string& id) { write_text(file(id), saved); }
+};
+
+TEST_F(StaleCopier, AnOlderFileOverANewerVersionIsWrittenAgain) {
+    const auto note = a.create("第一版");
+    a.cycle();
+    keep(note.id);
+    a.edit(note.id, "第二版");
+    a.cycle();
+    put_back(note.id);
+    b.cycle();
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "第二版");
+    EXPECT_EQ(a.note(note.id)->content, "第二版");
+}
+
+TEST_F(StaleCopier, AnOlderLiveFileOverATombstoneNeverBringsTheNoteBack) {
+    const auto note = a.create("要删的");
+    a.cycle();
+    b.cycle();
+    keep(note.id);
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.cycle();
+    put_back(note.id);
+    a.cycle();
+    b.cycle();
+    a.cycle();
+    EXPECT_TRUE(a.note(note.id)->deleted);
+
+    // Long after: b has purged its tombstone, and the old live file comes back.
+    b.skew = 31 * kDay;
+    b.cycle();
+    ASSERT_FALSE(b.note(note.id));
+    put_back(note.id);
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id));
+    Computer joining{"丙", folder, clock};
+    joining.cycle();
+    EXPECT_FALSE(joining.note(note.id) && !joining.note(note.id)->deleted);
+    // A restore elsewhere still comes through.
+    a.skew = 32 * kDay;
+    a.app.ok("restore_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_FALSE(b.note(note.id)->deleted);
 }
 
 TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
@@ -402,15 +710,16 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
     } cases[] = {{31, false}, {29, true}};
     auto markers = [&](const std::string& id) {
         auto db = a.app.ctx().state->db.lock();
-        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k LIKE 'sync:%:' || ?1");
+        auto stmt = (*db)->prepare("SELECT count(*) FROM kv WHERE k IN ('sync:pushed:' || ?1, 'sync:seen:' || ?1)");
         stmt->bind(1, std::string_view(id));
         stmt->step();
         return stmt->integer(0);
     };
     for (const auto& c : cases) {
+        a.skew = -c.age_days * kDay;
         const auto note = a.create("x");
-        a.app.exec("UPDATE notes SET deleted=1, updated_at=" + std::to_string(clock - c.age_days * kDay) +
-                   " WHERE id='" + note.id + "'");
+        a.app.ok("delete_note_cmd", {{"id", note.id}});
+        a.skew = 0;
         a.cycle();
         EXPECT_EQ(a.note(note.id).has_value(), c.kept) << c.age_days;
         EXPECT_EQ(markers(note.id) > 0, c.kept) << c.age_days;
@@ -549,18 +858,164 @@ TEST_F(EncryptedSync, AnotherPasswordLeavesThemLockedAndUndamaged) {
     EXPECT_TRUE(page(b, id)["locked"]);
 }
 
+// A folder writer puts the verifier's own salt into keysalt.json: adopted,
+// it would make the note key the hash stored in quillpad.db. It is refused
+// with a warning and what is pushed afterwards does not open under that hash.
+TEST_F(EncryptedSync, AFolderSaltEqualToTheVerifiersIsRefused) {
+    set_password(a, "共同的密码");
+    const auto kv = [&](const std::string& key) {
+        return notes::kv_get(**a.app.ctx().state->db.lock(), key).value_or("");
+    };
+    const auto verifier = vault::parse_verifier(kv("vault_verifier"));
+    ASSERT_TRUE(verifier);
+    vault::Salt verifier_salt;
+    std::copy(verifier->salt.begin(), verifier->salt.end(), verifier_salt.begin());
+    write_text(folder / "keysalt.json", Json{{"salt", vault::encode_salt(verifier_salt)}}.dump());
+    const std::string own_salt = kv("vault_session_salt");
+    {
+        const LogCapture log({"vault"});
+        relock(a, "共同的密码");
+        EXPECT_NE(log.text().find("[warning] 同步目录中的密钥盐与本机验证凭据的盐相同，拒绝采用"), std::string::npos)
+            << log.text();
+    }
+    EXPECT_EQ(kv("vault_session_salt"), own_salt);
+    const auto id = encrypted(a, "TOP SECRET");
+    a.cycle();
+    const auto record = sync::parse_record(read_text(folder / "notes" / (id + ".json")));
+    ASSERT_TRUE(record && record->cipher);
+    const auto blob = sync::decode_base64(*record->cipher);
+    ASSERT_TRUE(blob);
+    vault::Key hash;
+    std::copy(verifier->hash.begin(), verifier->hash.end(), hash.bytes.begin());
+    EXPECT_THROW(vault::decrypt(hash, *blob, id), commands::AppError);
+    EXPECT_THROW(vault::decrypt_unbound(hash, *blob), commands::AppError);
+    EXPECT_EQ(page(a, id)["content"], "TOP SECRET");
+}
+
+// The folder carries no hash of an encrypted text that a guess could be
+// checked against; computers with the same password get the same keyed one.
+TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "1234");
+    a.cycle();
+    const auto record = [&] { return read_text(folder / "notes" / (id + ".json")); };
+    const std::string plain = notes::content_fingerprint("1234", false);
+    EXPECT_EQ(record().find(plain), std::string::npos);
+    const auto keyed = page(a, id)["contentHash"].get<std::string>();
+    EXPECT_TRUE(keyed.starts_with("hmac:")) << keyed;
+    EXPECT_NE(record().find(keyed), std::string::npos);
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "1234");
+    EXPECT_EQ(page(b, id)["contentHash"], keyed);
+    // Stored before fingerprints were keyed and pushed while locked: no hash.
+    a.app.exec("UPDATE notes SET content_hash='" + plain + "', updated_at=updated_at+1 WHERE id='" + id + "'");
+    a.app.ok("vault_lock_cmd");
+    a.cycle();
+    const auto locked_push = sync::parse_record(record());
+    EXPECT_EQ(locked_push->note.content_hash, "");
+    // The unlock keys it and the folder gets it again under the same stamp.
+    a.app.ok("vault_unlock_cmd", {{"password", "共同的密码"}});
+    a.cycle();
+    EXPECT_EQ(sync::parse_record(record())->note.content_hash, keyed);
+    EXPECT_EQ(sync::parse_record(record())->note.updated_at, locked_push->note.updated_at);
+}
+
+// 乙 edited a shared note; 甲 changes its password before its next cycle.
+// The change takes the edit in first and makes nothing newer than it, so on
+// 乙 the edit is neither overwritten nor turned into a conflict copy.
+TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
+    set_password(a, "旧的密码");
+    set_password(b, "旧的密码");
+    const auto id = encrypted(a, "第一版");
+    a.cycle();
+    b.cycle();
+    b.edit(id, "乙的第二版");
+    b.cycle();
+    a.app.ok("vault_set_password_cmd", {{"oldPassword", "旧的密码"}, {"newPassword", "新的密码"}});
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+    a.cycle();
+    b.cycle();
+    EXPECT_EQ(page(b, id)["content"], "乙的第二版");
+    EXPECT_TRUE(b.conflict_copies_of(id).empty());
+    relock(a, "新的密码");
+    EXPECT_EQ(page(a, id)["content"], "乙的第二版");
+}
+
+// 乙, with another master password, encrypts a note both share. 甲 cannot
+// open the new version: it keeps the text it reads and holds 乙's version as
+// an encrypted conflict copy, which opens where 乙's keys are.
+TEST_F(EncryptedSync, AVersionThatDoesNotOpenHereNeverReplacesReadableText) {
+    set_password(a, "甲的密码");
+    set_password(b, "乙的密码");
+    const auto id = a.create("两边都能读").id;
+    a.cycle();
+    b.cycle();
+    b.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.cycle();
+    a.cycle();
+    EXPECT_FALSE(page(a, id)["locked"]);
+    EXPECT_EQ(page(a, id)["content"], "两边都能读");
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(page(a, copies[0].id)["locked"]);
+    a.cycle();  // the record counts as taken: no second copy
+    EXPECT_EQ(a.conflict_copies_of(id).size(), 1u);
+    const vault::NoteKeys keys_of_b = **b.app.ctx().state->vault_key.lock();
+    a.app.ctx().state->vault_key.lock()->emplace(keys_of_b);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "两边都能读");
+    EXPECT_EQ(page(b, id)["content"], "两边都能读");
+}
+
+// A conflict copy of an encrypted local text opens here like the original.
+TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, id)["content"], "乙的字");
+    a.app.ok("save_note_content_cmd", {{"id", copies[0].id}, {"content", "甲改了副本"}});
+    relock(a, "共同的密码");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
+}
+
+// Another salt in the folder replaces this computer's own at the next
+// unlock, and the log says so.
+TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
+    b.app.ctx().state->config.lock()->sync.enabled = false;
+    set_password(b, "共同的密码");
+    b.app.ctx().state->config.lock()->sync.enabled = true;
+    set_password(a, "共同的密码");
+    const LogCapture log({"vault"});
+    relock(b, "共同的密码");
+    EXPECT_NE(log.text().find("[warning] 采用同步目录中的密钥盐，替换本机的"), std::string::npos) << log.text();
+}
+
 TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
     EXPECT_EQ(sync::agree_key_salt(root, "第一"), "第一");
     EXPECT_EQ(sync::agree_key_salt(root, "第二"), "第一");
+    const std::string warning = "[warning] 同步目录中的 keysalt.json 不是本程序写的密钥盐文件";
     for (const std::string foreign : {"not json", R"({"salt":1})", R"({"salt":"a","salt":"b"})"}) {
         write_text(root / "keysalt.json", foreign);
+        const LogCapture log({"sync"});
         EXPECT_EQ(sync::agree_key_salt(root, "第三"), std::nullopt) << foreign;
         EXPECT_EQ(read(root / "keysalt.json"), foreign);
+        EXPECT_NE(log.text().find(warning), std::string::npos) << foreign << ": " << log.text();
     }
     fs::remove(root / "keysalt.json");
     write_text(outside / "passwd", "root:x:0:0");
     fs::create_symlink(outside / "passwd", root / "keysalt.json");
+    const LogCapture log({"sync"});
     EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
+    EXPECT_NE(log.text().find(warning), std::string::npos) << log.text();
     EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
     EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
 }
@@ -622,7 +1077,7 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
         const auto before = shared_rows(pc);
         pc.cycle();
         if (++cycles % 100 == 0)
-            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder))
+            ASSERT_EQ(values(pc.sync().reader.read_all(folder)), sync::read_all_records(folder, false))
                 << "the remembered records differ from a full read";
         const auto after = shared_rows(pc);
         for (auto& [id, was] : before) {
@@ -631,11 +1086,13 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
             const Row* now = found == after.end() ? nullptr : &found->second;
             if (now && now->updated_at == was.updated_at) continue;
             if (typed[i].erase(id) == 0) continue;
-            if (now && !now->deleted && now->content == was.content) continue;
-            if (now && now->deleted && folder_text(id) == was.content) continue;
+            if (now && !now->deleted && now->content.find(was.content) != std::string::npos) continue;
+            if (now && now->deleted && folder_text(id).find(was.content) != std::string::npos) continue;
             bool kept = false;
             for (auto& copy : pc.conflict_copies_of(id)) kept |= copy.content == was.content;
-            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content;
+            ASSERT_TRUE(kept) << "words lost on computer " << i << ": " << was.content << " now "
+                              << (now ? now->content + (now->deleted ? " deleted" : "") + std::to_string(now->updated_at) : "gone") << " was " << was.updated_at << " folder "
+                              << SyncFolder::read(folder / "notes" / (id + ".json"));
         }
     };
     constexpr int kOperations = 10'000;
@@ -675,3 +1132,64 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
 }
 
 }  // namespace
+
+// A sync folder chosen through a symbolic link shares its key salt like any
+// other; links inside it are still refused.
+TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
+    const fs::path link = make_temp_dir("sync-link") / "shared";
+    fs::create_directory_symlink(folder, link);
+    a.app.ctx().state->config.lock()->sync.dir = link.string();
+    set_password(a, "共同的密码");
+    ASSERT_TRUE(fs::exists(folder / "keysalt.json"));
+    const auto salt = notes::kv_get(**a.app.ctx().state->db.lock(), "vault_session_salt");
+    EXPECT_EQ(sync::agree_key_salt(b.sync(), "别的"), salt);
+    const auto id = encrypted(a, "经由链接");
+    a.cycle();
+    EXPECT_TRUE(fs::exists(folder / "notes" / (id + ".json")));
+    fs::remove_all(link.parent_path());
+}
+
+namespace {
+
+// In a forked child: the calls that make hard links fail with EPERM, as on
+// file systems without them, and renameat2 with `rename_errno` when not 0.
+void refuse_links(int rename_errno) {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+    };
+    if (rename_errno != 0) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | unsigned(rename_errno)));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        _exit(3);
+}
+
+}  // namespace
+
+// Where hard links cannot be made the salt file is still created, once.
+TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
+    for (const int rename_errno : {0, EINVAL}) {
+        fs::remove(root / "keysalt.json");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            refuse_links(rename_errno);
+            const bool first = sync::agree_key_salt(root, "第一") == std::optional<std::string>("第一");
+            const bool second = sync::agree_key_salt(root, "第二") == std::optional<std::string>("第一");
+            _exit(first && second ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "renameat2 errno " << rename_errno;
+        EXPECT_EQ(read(root / "keysalt.json"), R"({"salt":"第一"})") << "renameat2 errno " << rename_errno;
+        for (const auto& entry : fs::directory_iterator(root))
+            EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
+    }
+}

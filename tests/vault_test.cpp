@@ -1,12 +1,15 @@
 // The vault through its commands: the master password, the session, the
 // encryption of single notes, and what damaged stored values give.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
+#include <fstream>
 #include <thread>
 
 #include "logging/logging.hpp"
@@ -14,6 +17,8 @@
 #include "test_app.hpp"
 #include "vault/master_key.hpp"
 #include "vault/note_cipher.hpp"
+#include "vault/note_view.hpp"
+#include "vault/vault.hpp"
 
 extern char** environ;
 
@@ -60,6 +65,7 @@ struct Vault : ::testing::Test {
         app.ok("vault_set_password_cmd", {{"oldPassword", old_password}, {"newPassword", new_password}});
     }
     Json page(const std::string& id) { return app.ok("get_note_cmd", {{"id", id}}); }
+    vault::NoteKeys session_keys() { return **app.ctx().state->vault_key.lock(); }
     Json status() { return app.ok("vault_status_cmd"); }
 };
 
@@ -96,7 +102,7 @@ TEST_F(Vault, LockHidesTextAndUnlockShowsItAgain) {
     set_password(kNull, "secret");
     const auto id = encrypted_note("dear diary");
     EXPECT_EQ(query("SELECT content || encrypted FROM notes WHERE id='" + id + "'"), "1");
-    EXPECT_EQ(blob_hex(id).size(), 2 * (10 + 28));
+    EXPECT_EQ(blob_hex(id).size(), 2 * (10 + 32));
     EXPECT_EQ(page(id)["content"], "dear diary");
     app.ok("vault_lock_cmd");
     EXPECT_EQ(app.shell.events_named("vault://changed").back().payload, false);
@@ -114,8 +120,8 @@ TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
     const auto empty = note_with("");
     const auto hash = page(empty)["contentHash"];
     app.ok("vault_encrypt_note_cmd", {{"id", empty}});
-    EXPECT_EQ(blob_hex(empty).size(), 2u * 28);
-    EXPECT_EQ(page(empty)["contentHash"], hash);
+    EXPECT_EQ(blob_hex(empty).size(), 2u * 32);
+    EXPECT_EQ(page(empty)["contentHash"], vault::keyed_fingerprint(session_keys(), "", false));
     EXPECT_EQ(app.shell.events_named("note://changed").back().payload, empty);
     const auto after_encrypt = stored();
     app.ok("vault_encrypt_note_cmd", {{"id", empty}});
@@ -127,6 +133,7 @@ TEST_F(Vault, EncryptAndDecryptRoundTripAndRepeatChangesNothing) {
     const auto after_decrypt = stored();
     app.ok("vault_decrypt_note_cmd", {{"id", empty}});
     EXPECT_EQ(stored(), after_decrypt);
+    EXPECT_EQ(page(empty)["contentHash"], hash);
 }
 
 TEST_F(Vault, EncryptedCountLeavesOutDeletedNotes) {
@@ -139,11 +146,12 @@ TEST_F(Vault, EncryptedCountLeavesOutDeletedNotes) {
 
 TEST_F(Vault, EachFreshSealHasItsOwnNonce) {
     const vault::Key key{1, 2, 3};
-    const auto first = vault::seal(key, "same"), second = vault::seal(key, "same");
+    const auto first = vault::seal(key, "same", "n1"), second = vault::seal(key, "same", "n1");
     EXPECT_NE(first, second);
-    EXPECT_EQ(vault::decrypt(key, first), "same");
-    EXPECT_EQ(vault::decrypt(key, second), "same");
-    EXPECT_EQ(vault::decrypt(key, vault::seal(key, std::string("\xff ok", 4))), "\xEF\xBF\xBD ok");
+    EXPECT_EQ(vault::decrypt(key, first, "n1"), "same");
+    EXPECT_EQ(vault::decrypt(key, second, "n1"), "same");
+    EXPECT_EQ(vault::decrypt(key, vault::seal(key, std::string("\xff ok", 4), "n1"), "n1"),
+              "\xEF\xBF\xBD ok");
 }
 
 // Every failure answers the vault's message and leaves the database and the
@@ -261,10 +269,11 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     const auto one = encrypted_note("one"), two = encrypted_note("two");
     const auto foreign = encrypted_note("from elsewhere");
     // As sync brings it from a computer with another key.
-    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs")) +
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs", foreign)) +
              "', updated_at=5 WHERE id='" + foreign + "'");
     const auto foreign_row = query("SELECT hex(cipher) || updated_at FROM notes WHERE id='" + foreign + "'");
     const auto hash_one = page(one)["contentHash"];
+    const auto stamp_one = page(one)["updatedAt"];
     const auto blob_one = blob_hex(one);
     auto lines = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
     const auto vault_log = logging::logger("vault");
@@ -277,8 +286,10 @@ TEST_F(Vault, ChangingThePasswordCarriesEveryGoodNoteOver) {
     EXPECT_NE(logged[0].find("1 张加密便签无法用旧密钥解开，保持原样: " + foreign), std::string::npos)
         << logged[0];
     EXPECT_NE(blob_hex(one), blob_one);
-    EXPECT_EQ(page(one)["contentHash"], hash_one);
-    EXPECT_GT(page(one)["updatedAt"].get<int64_t>(), 5);
+    // Keyed under the new keys: the old fingerprint would not match the others' any more.
+    EXPECT_EQ(page(one)["contentHash"], vault::keyed_fingerprint(session_keys(), "one", false));
+    EXPECT_NE(page(one)["contentHash"], hash_one);
+    EXPECT_EQ(page(one)["updatedAt"], stamp_one);  // sealed anew, not made newer
     app.ok("vault_lock_cmd");
     EXPECT_EQ(app.error("vault_unlock_cmd", {{"password", "first"}}), "加密错误: 主密码不正确");
     app.ok("vault_unlock_cmd", {{"password", "second"}});
@@ -318,7 +329,7 @@ TEST_F(Vault, TodoToggleOfAnEncryptedNoteFingerprintsItsText) {
     const std::string text = "milk\n[x] eggs";
     const auto id = encrypted_note(text);
     auto patched = app.ok("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", true}}}});
-    EXPECT_EQ(patched["contentHash"], notes::content_fingerprint(text, true));
+    EXPECT_EQ(patched["contentHash"], vault::keyed_fingerprint(session_keys(), text, true));
     app.ok("vault_lock_cmd");
     const auto before = stored();
     EXPECT_EQ(app.error("patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", false}}}}),
@@ -348,8 +359,10 @@ TEST_F(Vault, ConcurrentSavesDuringPasswordChangesStayReadable) {
 
 namespace {
 
-// Runs the Debian `argon2` tool with our settings; its encoded hash.
-std::string argon2_tool(const std::string& password, const std::string& salt) {
+// Runs the Debian `argon2` tool with our settings; its encoded hash, or with
+// `form` "-r" the raw hash in hex.
+std::string argon2_tool(const std::string& password, const std::string& salt,
+                        const std::string& form = "-e") {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return "pipe failed";
     posix_spawn_file_actions_t actions;
@@ -359,7 +372,7 @@ std::string argon2_tool(const std::string& password, const std::string& salt) {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<std::string> args = {"argon2", salt, "-id", "-t", "2", "-k", "19456",
-                                     "-p",     "1",  "-l",  "32", "-e"};
+                                     "-p",     "1",  "-l",  "32", form};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -419,4 +432,268 @@ TEST(VaultPhc, VerifiersNamingOtherFormsOrExcessiveCostsAreMalformedAndNeverRun)
     for (const auto& c : cases)
         EXPECT_EQ(vault::verify_password(c.verifier, "密码1234"), vault::Verdict::Malformed) << c.name;
     EXPECT_EQ(vault::verify_password("$argon2id$v=19$m=8,t=1,p=1" + tail, "密码1234"), vault::Verdict::Match);
+}
+
+// A trigger lets the first write of an encryption change through and
+// refuses the second: nothing of the change may stay.
+TEST_F(Vault, AFailedSecondWriteLeavesTheNoteAsItWas) {
+    app.ctx().notes.now = [t = int64_t{1'000'000}]() mutable { return ++t; };
+    set_password(kNull, "secret");
+    const auto plain = note_with("stays plain");
+    const auto sealed = encrypted_note("stays sealed");
+    app.exec("CREATE TRIGGER refuse_stamp BEFORE UPDATE ON notes WHEN NEW.updated_at IS NOT OLD.updated_at "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    for (const auto& [command, id] : {std::pair{"vault_encrypt_note_cmd", plain},
+                                      std::pair{"vault_decrypt_note_cmd", sealed}}) {
+        const auto before = stored();
+        EXPECT_EQ(app.error(command, {{"id", id}}), "数据库错误: injected") << command;
+        EXPECT_EQ(stored(), before) << command;
+    }
+    app.exec("DROP TRIGGER refuse_stamp");
+    EXPECT_EQ(page(plain)["content"], "stays plain");
+    EXPECT_EQ(page(sealed)["content"], "stays sealed");
+}
+
+namespace {
+
+struct SilentNoteEvents final : notes::NoteEvents {
+    void created(const notes::Note&) override {}
+    void content_saved(const std::string&) override {}
+    void meta_patched(const notes::Note&) override {}
+    void deleted(const std::string&) override {}
+    void restored(const notes::Note&) override {}
+    void groups_changed(const std::string&) override {}
+};
+
+struct SilentVaultEvents final : vault::VaultEvents {
+    void vault_changed(bool) override {}
+    void notes_rekeyed(const std::vector<std::string>&) override {}
+};
+
+// In a forked child: decrypts and encrypts the note for ever on a
+// connection of its own, until it is killed.
+[[noreturn]] void toggle_encryption_until_killed(const std::filesystem::path& db_path,
+                                                 const vault::NoteKeys& key, const std::string& id) {
+    notes::NoteDb db(notes::open_database(db_path));
+    vault::KeySlot slot(key);
+    vault::EncryptedNotes cipher(db, slot);
+    SilentNoteEvents note_events;
+    SilentVaultEvents vault_events;
+    notes::NoteContext notes{db, note_events, cipher, [] { return notes::NewNoteDefaults{}; },
+                             [] { return std::string("child"); }, notes::now_millis};
+    vault::VaultContext vault(notes, slot, vault_events);
+    for (;;) {
+        vault::decrypt_note(vault, id);
+        vault::encrypt_note(vault, id);
+    }
+}
+
+}  // namespace
+
+// Killed at any moment, a decrypt or an encrypt leaves the text readable.
+TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
+    set_password(kNull, "secret");
+    const std::string text = "survives every kill";
+    const auto id = encrypted_note(text);
+    const vault::NoteKeys key = **app.ctx().state->vault_key.lock();
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) toggle_encryption_until_killed(app.dir / "quillpad.db", key, id);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 7 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(page(id)["content"], text) << "round " << round;
+    }
+}
+
+// After the third wrong password each check waits, 1 s doubling to 30 s;
+// while it waits even the right password is refused at once. A right
+// password ends the delay.
+TEST_F(Vault, WrongPasswordsSlowTheNextGuesses) {
+    set_password(kNull, "secret");
+    app.ok("vault_lock_cmd");
+    int64_t clock = 0;
+    app.ctx().vault.steady_clock = [&clock] { return clock; };
+    const std::string wrong = "加密错误: 主密码不正确";
+    const auto wait = [](int s) { return "加密错误: 尝试次数过多，请 " + std::to_string(s) + " 秒后再试"; };
+    struct Step {
+        int64_t advance_ms;
+        std::string password, answer;
+    };
+    const std::vector<Step> steps = {
+        {0, "guess1", wrong},      {0, "guess2", wrong},     {0, "guess3", wrong},
+        {0, "secret", wait(1)},    {999, "guess4", wait(1)}, {1, "guess4", wrong},
+        {0, "guess5", wait(2)},    {1500, "guess5", wait(1)}, {500, "guess5", wrong},
+        {3999, "guess6", wait(1)}, {1, "guess6", wrong},     {8000, "guess7", wrong},
+        {16000, "guess8", wrong},  {0, "guess9", wait(30)},  {30000, "guess9", wrong},
+        {0, "secret", wait(30)},   {30000, "secret", ""},    {0, "guess10", wrong},
+        {0, "guess11", wrong},     {0, "guess12", wrong},    {0, "secret", wait(1)},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        clock += steps[i].advance_ms;
+        app.ok("vault_lock_cmd");
+        const auto reply = app.shell.call("vault_unlock_cmd", {{"password", steps[i].password}});
+        EXPECT_EQ(reply.ok ? "" : reply.error, steps[i].answer) << "step " << i;
+    }
+    // Changing the password checks the old one under the same count.
+    EXPECT_EQ(app.error("vault_set_password_cmd", {{"oldPassword", "secret"}, {"newPassword", "newer"}}),
+              wait(1));
+}
+
+namespace {
+
+std::vector<uint8_t> from_hex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// AES-256-GCM by hand, as the format is written down: "QPN2", nonce,
+// ciphertext, tag, with "QPN2" and the note id as associated data.
+std::optional<std::string> open_as_documented(const std::vector<uint8_t>& key, const std::vector<uint8_t>& blob,
+                                              const std::string& id) {
+    if (blob.size() < 4 + 12 + 16 || std::string(blob.begin(), blob.begin() + 4) != "QPN2") return std::nullopt;
+    const std::string aad = "QPN2" + id;
+    std::string plain(blob.size() - 32, '\0');
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    int n = 0;
+    std::vector<uint8_t> tag(blob.end() - 16, blob.end());
+    const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), blob.data() + 4) == 1 &&
+                    EVP_DecryptUpdate(ctx, nullptr, &n, reinterpret_cast<const uint8_t*>(aad.data()),
+                                      int(aad.size())) == 1 &&
+                    EVP_DecryptUpdate(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n, blob.data() + 16,
+                                      int(plain.size())) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
+                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n) == 1;
+    EVP_CIPHER_CTX_free(ctx);
+    return ok ? std::optional(plain) : std::nullopt;
+}
+
+}  // namespace
+
+// The key from the Debian argon2 tool over "quillpad-note-key/2" and the
+// session salt, the blob opened by hand: what docs/encrypted-sync.md says.
+TEST_F(Vault, StoredBlobsFollowTheDocumentedFormat) {
+    set_password(kNull, "secret");
+    const std::string salt = "sixteen byte sal";  // printable, so the tool can take it
+    app.exec("UPDATE kv SET v='" + vault::encode_salt(*reinterpret_cast<const vault::Salt*>(salt.data())) +
+             "' WHERE k='vault_session_salt'");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    const auto id = encrypted_note("documented");
+    const auto key = from_hex(argon2_tool("secret", "quillpad-note-key/2" + salt, "-r"));
+    ASSERT_EQ(key.size(), 32u);
+    const auto blob = from_hex(blob_hex(id));
+    EXPECT_EQ(open_as_documented(key, blob, id), "documented");
+    EXPECT_EQ(open_as_documented(key, blob, id + "x"), std::nullopt);
+}
+
+// Put into another note's row, as a folder writer could, a blob stays closed.
+TEST_F(Vault, ABlobMovedToAnotherNoteDoesNotOpenThere) {
+    set_password(kNull, "secret");
+    const auto secret = encrypted_note("TOP SECRET"), other = encrypted_note("harmless");
+    app.exec("UPDATE notes SET cipher=(SELECT cipher FROM notes WHERE id='" + secret + "') WHERE id='" + other + "'");
+    EXPECT_TRUE(page(other)["locked"]);
+    EXPECT_EQ(page(other)["content"], "");
+    EXPECT_EQ(page(secret)["content"], "TOP SECRET");
+}
+
+// A blob stored before ids were bound, under the key of that time, still
+// opens; its next save seals it in the bound form.
+TEST_F(Vault, BlobsOfEarlierVersionsOpenAndAreBoundAtTheirNextSave) {
+    set_password(kNull, "secret");
+    const auto salt = vault::decode_salt(query("SELECT v FROM kv WHERE k='vault_session_salt'"));
+    ASSERT_TRUE(salt);
+    const auto id = note_with("");
+    app.exec("UPDATE notes SET encrypted=1, cipher=x'" +
+             hex_of(vault::seal_unbound(vault::derive_key("secret", *salt), "written long ago")) +
+             "' WHERE id='" + id + "'");
+    EXPECT_EQ(page(id)["content"], "written long ago");
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", "written now"}});
+    EXPECT_TRUE(blob_hex(id).starts_with("51504E32")) << blob_hex(id);  // "QPN2"
+    EXPECT_EQ(page(id)["content"], "written now");
+    // The earlier key opens only what it sealed: a bound blob under it stays closed.
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::derive_key("secret", *salt), "forged", id)) +
+             "' WHERE id='" + id + "'");
+    EXPECT_TRUE(page(id)["locked"]);
+}
+
+// Whatever salt a sync folder hands over, the note key is not the hash a
+// verifier made from it.
+TEST(VaultKeys, TheNoteKeyIsNeverAVerifiersHash) {
+    const vault::Salt salt = vault::random_salt();
+    const auto verifier = vault::parse_verifier(vault::hash_password("secret", salt));
+    ASSERT_TRUE(verifier);
+    const vault::Key note_key = vault::derive_note_key("secret", salt);
+    EXPECT_NE(std::vector<uint8_t>(note_key.bytes.begin(), note_key.bytes.end()), verifier->hash);
+    const vault::Key earlier = vault::derive_key("secret", salt);
+    EXPECT_EQ(std::vector<uint8_t>(earlier.bytes.begin(), earlier.bytes.end()), verifier->hash);
+}
+
+// A blob sealed under another computer's password: the page shows the note
+// locked, and the core refuses whatever would seal new text over it.
+TEST_F(Vault, EditsOfANoteWhoseBlobDoesNotOpenAreRefused) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("mine");
+    app.exec("UPDATE notes SET cipher=x'" + hex_of(vault::seal(vault::Key{7}, "theirs", id)) + "' WHERE id='" +
+             id + "'");
+    const auto before = stored();
+    const std::vector<std::pair<std::string, Json>> edits = {
+        {"save_note_content_cmd", {{"id", id}, {"content", "over it"}}},
+        {"patch_note_meta_cmd", {{"id", id}, {"patch", {{"todo", true}}}}},
+    };
+    for (const auto& [command, args] : edits) {
+        EXPECT_EQ(app.error(command, args), "加密错误: 主密码未解锁") << command;
+        EXPECT_EQ(stored(), before) << command;
+    }
+    EXPECT_TRUE(page(id)["locked"]);
+}
+
+// A note encrypted before fingerprints were keyed kept the plain hash of its
+// text; the next unlock keys it without making the note newer.
+TEST_F(Vault, UnlockKeysTheFingerprintsOfOlderNotesAndKeepsTheirStamps) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("1234");
+    const std::string plain = notes::content_fingerprint("1234", false);
+    app.exec("UPDATE notes SET content_hash='" + plain + "', updated_at=77 WHERE id='" + id + "'");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(query("SELECT content_hash || '|' || updated_at FROM notes WHERE id='" + id + "'"),
+              vault::keyed_fingerprint(session_keys(), "1234", false) + "|77");
+    EXPECT_EQ(query("SELECT id FROM notes WHERE content_hash='" + plain + "'"), "");
+}
+
+// Text typed before the note was encrypted is gone from quillpad.db and its
+// write-ahead log once it is encrypted, not only at the next start.
+TEST_F(Vault, EncryptedTextLeavesNoPlainCopyInTheDatabaseFiles) {
+    EXPECT_EQ(query("PRAGMA secure_delete"), "1");
+    set_password(kNull, "secret");
+    const std::string marker = "MARKER-d41d8cd98f00b204";
+    const auto id = note_with(marker + " first draft");
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " second draft"}});
+    app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    app.ok("save_note_content_cmd", {{"id", id}, {"content", marker + " typed while encrypted"}});
+    app.ok("vault_lock_cmd");
+    for (const auto& entry : std::filesystem::directory_iterator(app.dir)) {
+        if (!entry.path().filename().string().starts_with("quillpad.db")) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("MARKER-d41d8"), std::string::npos) << entry.path();
+    }
+}
+
+// Keying old fingerprints is housekeeping: when it cannot be stored the
+// unlock still succeeds and the note opens.
+TEST_F(Vault, AnUnlockWhoseFingerprintUpdateFailsStillOpensTheVault) {
+    set_password(kNull, "secret");
+    const auto id = encrypted_note("still opens");
+    app.exec("UPDATE notes SET content_hash='plain' WHERE id='" + id + "'");
+    app.exec("CREATE TRIGGER refuse_hash BEFORE UPDATE OF content_hash ON notes "
+             "BEGIN SELECT RAISE(ABORT, 'injected'); END");
+    app.ok("vault_lock_cmd");
+    app.ok("vault_unlock_cmd", {{"password", "secret"}});
+    EXPECT_EQ(page(id)["content"], "still opens");
+    EXPECT_EQ(query("SELECT content_hash FROM notes WHERE id='" + id + "'"), "plain");
 }

@@ -38,7 +38,7 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       reminders(windows, [this](const std::string& id) { changed(id); }),
       settings{state->config, *this, std::move(data_dir)},
       vault(notes, state->vault_key, *this),
-      sync(state->db, state->config, *this, [this] { return device_name(); },
+      sync(state->db, encrypted_notes, state->config, *this, [this] { return device_name(); },
            [this] { return notes.now(); }),
       templates{state->config, windows, [this](const std::string& id) { windows.note_changed(id); }} {}
 
@@ -88,12 +88,14 @@ void AppContext::restored(const notes::Note& note) {
     windows::open_note(windows, note.id);
 }
 
-void AppContext::groups_changed(const std::string& deleted_group) {
+void AppContext::groups_changed(const std::string& group_id) {
     windows::wake_all_notes(windows);  // group chips show the names
-    publish("groups://changed", deleted_group);
+    publish("groups://changed", group_id);
 }
 
-void AppContext::hotkey_changed() { register_hotkey(*this); }
+void AppContext::apply_hotkey(const std::string& next, const std::string& previous) {
+    app::apply_hotkey(*this, next, previous);
+}
 
 void AppContext::autostart_changed(bool enabled) {
     logging::best_effort("app", "set autostart", [&] { shell.set_autostart(enabled); });
@@ -111,7 +113,18 @@ void AppContext::vault_changed(bool unlocked) {
     publish("vault://changed", unlocked);
 }
 
-void AppContext::notes_rekeyed() { wake_sync(); }
+void AppContext::notes_rekeyed(const std::vector<std::string>& ids) {
+    logging::best_effort("sync", "mark re-encrypted notes for the folder", [&] { sync::push_again(sync, ids); });
+    wake_sync();
+}
+
+void AppContext::catch_up() {
+    if (!sync::configured_folder(sync)) return;
+    logging::best_effort("sync", "pull before a password change", [&] {
+        std::lock_guard turn(sync.cycle);
+        sync::pull(sync);
+    });
+}
 
 std::optional<std::string> AppContext::shared_salt(const std::string& proposal) {
     return sync::agree_key_salt(sync, proposal);

@@ -53,17 +53,18 @@ public:
     void meta_patched(const notes::Note& note) override;
     void deleted(const std::string& id) override;
     void restored(const notes::Note& note) override;
-    void groups_changed(const std::string& deleted_group) override;
+    void groups_changed(const std::string& group_id) override;
 
     // What follows a stored settings change.
-    void hotkey_changed() override;
+    void apply_hotkey(const std::string& next, const std::string& previous) override;
     void autostart_changed(bool enabled) override;
     void general_saved() override;
     void sync_saved() override;
 
     // What follows a change of the vault.
     void vault_changed(bool unlocked) override;
-    void notes_rekeyed() override;
+    void notes_rekeyed(const std::vector<std::string>& ids) override;
+    void catch_up() override;
     std::optional<std::string> shared_salt(const std::string& proposal) override;
 
     // What follows a pull.

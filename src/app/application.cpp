@@ -20,8 +20,8 @@
 #include "notes/note_list.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
-#include "platform/posix/data_folder.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/data_folder.hpp"
+#include "platform/os/private_files.hpp"
 #include "remind/reminder_commands.hpp"
 #include "remind/reminder_window.hpp"
 #include "remind/scheduler.hpp"
@@ -263,7 +263,21 @@ void Application::quit(std::chrono::milliseconds watchdog) {
     }
     logging::best_effort("app", "unregister hotkeys", [&] { shell_.unregister_all_hotkeys(); });
     logging::best_effort("app", "hide the tray icon", [&] { shell_.set_tray_visible(false); });
-    shell_.exit_loop(0);
+    // Text typed within the page's store delay is still only in the page.
+    shell_.store_pages(kPageStoreWait, [this] { shell_.exit_loop(0); });
+}
+
+void Application::quit_on_signal(int signal) {
+    logging::logger("app")->info("收到信号 {}，正在退出", signal);
+    quit(kTrayQuitWatchdog);
+}
+
+void Application::close_database() {
+    if (!ctx_) return;
+    // Held until the process ends: a worker that comes to the database now
+    // waits instead of finding it gone.
+    auto* held = new notes::NoteDb::Guard(ctx_->state->db.lock());
+    logging::best_effort("app", "close the database", [&] { (*held)->reset(); });
 }
 
 }  // namespace quillpad::app

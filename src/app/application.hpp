@@ -15,6 +15,9 @@ struct TrayActions;
 
 // How long quitting from the tray may take before the watchdog ends the process.
 inline constexpr std::chrono::milliseconds kTrayQuitWatchdog{1200};
+// How long quitting waits for the pages to store what they hold; inside the
+// shorter watchdog.
+inline constexpr std::chrono::milliseconds kPageStoreWait{600};
 
 struct ApplicationOptions {
     // Where the data folder is; resolved afresh each time it is needed.
@@ -35,9 +38,17 @@ public:
     // ready; throws std::runtime_error when start-up must stop the process.
     void startup();
 
-    // Arms the watchdog, unregisters hotkeys, hides the tray icon and asks
-    // the event loop to exit with code 0.
+    // Arms the watchdog, unregisters hotkeys, hides the tray icon, lets the
+    // pages store what they hold (at most kPageStoreWait) and asks the event
+    // loop to exit with code 0.
     void quit(std::chrono::milliseconds watchdog);
+    // SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C) end the program
+    // as the tray's quit does.
+    void quit_on_signal(int signal);
+
+    // After the loop: closes the database, and keeps it from every thread
+    // still running until the process ends.
+    void close_database();
 
     AppContext* context() { return ctx_.get(); }
 

@@ -38,6 +38,8 @@ void open_tool_window(platform::Shell& shell, const ToolWindow& w) {
     o.min_width = w.min_width;
     o.min_height = w.min_height;
     o.centered = true;
+    // Shown by its page once drawn, as notes are: no white frame before the dark page.
+    o.visible = false;
     open_single_window(shell, o);
 }
 

@@ -6,7 +6,7 @@
 #include "commands/app_error.hpp"
 #include "commands/command_table.hpp"
 #include "config/config_file.hpp"
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
 namespace quillpad::config {
 
@@ -44,10 +44,28 @@ AppConfig update_config(ConfigContext& ctx, const std::function<void(AppConfig&)
 
 AppConfig current(ConfigContext& ctx) { return *ctx.config.lock(); }
 
+void restore_hotkey(ConfigContext& ctx, const std::string& previous, const std::string& failed) {
+    try {
+        ctx.events.apply_hotkey(previous, failed);
+    } catch (const AppError&) {
+        // The save's own error is the one to tell.
+    }
+}
+
+// A hotkey that does not work is never reported as saved: it is registered
+// first, and put back when the file cannot be written.
 Json save_general_config_cmd(ConfigContext& ctx, const nlohmann::json& args) {
     const GeneralConfig general = read_section(args.at("general"), parse_general);
-    const AppConfig before = update_config(ctx, [&](AppConfig& c) { c.general = general; });
-    if (before.general.hotkey != general.hotkey) ctx.events.hotkey_changed();
+    const std::string active = current(ctx).general.hotkey;
+    const bool new_hotkey = active != general.hotkey;
+    if (new_hotkey) ctx.events.apply_hotkey(general.hotkey, active);
+    AppConfig before;
+    try {
+        before = update_config(ctx, [&](AppConfig& c) { c.general = general; });
+    } catch (const AppError&) {
+        if (new_hotkey) restore_hotkey(ctx, active, general.hotkey);
+        throw;
+    }
     if (before.general.auto_start != general.auto_start) ctx.events.autostart_changed(general.auto_start);
     ctx.events.general_saved();
     return nullptr;

@@ -2,6 +2,7 @@
 // The settings commands and what they tell the rest of the program.
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "base/locked.hpp"
 #include "config/config.hpp"
@@ -15,11 +16,14 @@ namespace quillpad::config {
 // The live configuration, reached only under its lock.
 using SharedConfig = base::Locked<AppConfig>;
 
-// Told after a section is stored; none is called with the config lock held.
+// Told after a section is stored (the hotkey: before, since a hotkey that
+// cannot be registered is not stored); none is called with the config lock held.
 class ConfigEvents {
 public:
     virtual ~ConfigEvents() = default;
-    virtual void hotkey_changed() = 0;
+    // Makes `next` the active hotkey. Throws commands::AppError with the
+    // reason, `previous` staying active, when it cannot be registered.
+    virtual void apply_hotkey(const std::string& next, const std::string& previous) = 0;
     virtual void autostart_changed(bool enabled) = 0;
     virtual void general_saved() = 0;
     virtual void sync_saved() = 0;

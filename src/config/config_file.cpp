@@ -1,14 +1,11 @@
 #include "config/config_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "base/handle.hpp"
 #include "logging/logging.hpp"
+#include "platform/os/files.hpp"
 #include "text/unicode_space.hpp"
 #include "text/utf8.hpp"
 
@@ -17,22 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The whole file; nothing when it cannot be read.
-std::optional<std::string> read_file(const fs::path& path) {
-    const base::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd) return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
-    ssize_t n;
-    while ((n = ::read(fd.get(), buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(n));
-    if (n < 0) return std::nullopt;
-    return bytes;
-}
-
 // Text worth parsing: readable, UTF-8 and not blank. A crash during an
 // older, in-place save could leave config.json blank.
 std::optional<std::string> read_config_text(const fs::path& path) {
-    auto bytes = read_file(path);
+    auto bytes = platform::read_whole_file(path);
     if (!bytes || !text::is_valid_utf8(*bytes) || text::trim(*bytes).empty()) return std::nullopt;
     return bytes;
 }
@@ -65,7 +50,7 @@ AppConfig choose_config(const fs::path& data_dir) {
 // The backup holds the bytes config.json had before this save, but never
 // blank ones: those would replace the one good copy left.
 void back_up(const fs::path& data_dir, const platform::RenameStep& rename) {
-    const auto old = read_file(data_dir / kConfigFileName);
+    const auto old = platform::read_whole_file(data_dir / kConfigFileName);
     if (!old || text::trim(*old).empty()) return;
     try {
         platform::replace_file(data_dir / kBackupFileName, *old, rename);

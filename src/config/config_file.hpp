@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "config/config.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 
 namespace quillpad::config {
 

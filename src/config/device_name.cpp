@@ -1,25 +1,15 @@
 #include "config/device_name.hpp"
 
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
-
+#include "platform/os/system_names.hpp"
 #include "text/unicode_space.hpp"
 #include "text/utf8.hpp"
 
 namespace quillpad::config {
 namespace {
 
-std::optional<std::string> valid_utf8_or_nothing(const char* text) {
-    if (text == nullptr || !text::is_valid_utf8(text)) return std::nullopt;
-    return std::string(text);
-}
-
-std::optional<std::string> host_name() {
-    char buffer[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0') return std::nullopt;
-    return valid_utf8_or_nothing(buffer);
+std::optional<std::string> valid_utf8_or_nothing(const std::optional<std::string>& text) {
+    if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
+    return text;
 }
 
 }  // namespace
@@ -35,7 +25,8 @@ std::string choose_device_name(const std::string& configured,
 }
 
 std::string device_name(const std::string& configured) {
-    return choose_device_name(configured, valid_utf8_or_nothing(std::getenv("COMPUTERNAME")), host_name());
+    return choose_device_name(configured, valid_utf8_or_nothing(platform::environment_variable("COMPUTERNAME")),
+                              valid_utf8_or_nothing(platform::host_name()));
 }
 
 }  // namespace quillpad::config

@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
 
-#include "platform/posix/data_folder.hpp"
+#include <fmt/format.h>
+
+#include "platform/os/data_folder.hpp"
 
 namespace quillpad::instance {
 namespace {
@@ -44,6 +47,14 @@ sockaddr_un socket_address(const fs::path& path) {
     return address;
 }
 
+// FNV-1a: stable across builds and versions, so every copy of the program
+// finds the same socket; the folder is private, so no one chooses collisions.
+std::uint64_t path_hash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
 int remaining_ms(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -64,19 +75,17 @@ CallFailed::CallFailed(const char* call_name) : CallFailed(call_name, errno) {}
 CallFailed::CallFailed(const char* call_name, int error)
     : std::system_error(error, std::generic_category(), call_name), call(call_name) {}
 
-fs::path runtime_folder(const char* xdg_runtime_dir) {
-    if (xdg_runtime_dir && fs::path(xdg_runtime_dir).is_absolute()) return xdg_runtime_dir;
-    const char* tmp = std::getenv("TMPDIR");
-    const fs::path base = tmp && fs::path(tmp).is_absolute() ? tmp : "/tmp";
-    const fs::path dir = base / (std::string(platform::kAppIdentifier) + "-" + std::to_string(::getuid()));
+fs::path socket_folder(const fs::path& temp_folder) {
+    const fs::path dir =
+        temp_folder / (std::string(platform::kAppIdentifier) + "-" + std::to_string(::getuid()));
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) throw_errno("mkdir");
     require_own_private_folder(dir);
     return dir;
 }
 
-InstancePaths instance_paths(const fs::path& folder) {
-    const std::string id = platform::kAppIdentifier;
-    return {folder / (id + "-sim.lock"), folder / (id + "-sin.lock"), folder / (id + "-siw.sock")};
+InstancePaths instance_paths(const fs::path& data_folder, const fs::path& socket_folder) {
+    return {data_folder / "instance.lock", data_folder / "instance-gate.lock",
+            socket_folder / (fmt::format("{:016x}", path_hash(data_folder.string())) + ".sock")};
 }
 
 base::FileDescriptor open_lock_file(const fs::path& path) {
@@ -142,14 +151,14 @@ bool write_within(int fd, std::string_view bytes, milliseconds timeout) {
     return true;
 }
 
-bool read_byte_within(int fd, char expected, milliseconds timeout) {
+ByteRead read_byte_within(int fd, char expected, milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         char byte = 0;
         const ssize_t got = ::recv(fd, &byte, 1, 0);
-        if (got == 1) return byte == expected;
-        if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-        if (!wait_for(fd, POLLIN, deadline)) return false;
+        if (got == 1) return byte == expected ? ByteRead::Expected : ByteRead::Unexpected;
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) return ByteRead::Closed;
+        if (!wait_for(fd, POLLIN, deadline)) return ByteRead::TimedOut;
     }
 }
 

@@ -2,7 +2,9 @@
 // The POSIX objects the single-instance guard is built from: two lock files
 // (the instance lock and the notify gate, each an exclusive flock that the
 // kernel drops when its holder dies) and a Unix socket the primary listens
-// on. All live in the user's runtime folder.
+// on. The guard belongs to the data folder: both locks live inside it, and
+// the socket, in a folder of this user's under the system temporary folder
+// (a socket path must stay short), is named after the folder's real path.
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -25,16 +27,23 @@ public:
 };
 
 struct InstancePaths {
-    std::filesystem::path lock;    // <id>-sim.lock
-    std::filesystem::path gate;    // <id>-sin.lock
-    std::filesystem::path socket;  // <id>-siw.sock
+    std::filesystem::path lock;    // <data folder>/instance.lock
+    std::filesystem::path gate;    // <data folder>/instance-gate.lock
+    std::filesystem::path socket;  // <socket folder>/<hash of the data folder>.sock
 };
 
-// $XDG_RUNTIME_DIR when it names an absolute folder, else <$TMPDIR or /tmp>/<id>-<uid>,
-// created 0700 and accepted only when it is a real folder of this user.
+// Where the sockets go unless a test says otherwise: not $TMPDIR, which
+// differs between a desktop session, cron and ssh.
+inline constexpr const char* kSystemTempFolder = "/tmp";
+
+// <temp folder>/<id>-<uid>, created 0700 and accepted only when it is a real
+// folder of this user (made private again if its mode was loosened).
 // Throws CallFailed.
-std::filesystem::path runtime_folder(const char* xdg_runtime_dir);
-InstancePaths instance_paths(const std::filesystem::path& folder);
+std::filesystem::path socket_folder(const std::filesystem::path& temp_folder);
+// `data_folder` must be the folder's real path (no symlinks), so every
+// spelling of it meets at the same socket.
+InstancePaths instance_paths(const std::filesystem::path& data_folder,
+                             const std::filesystem::path& socket_folder);
 
 // Opens (creating 0600) a lock file. Throws CallFailed.
 base::FileDescriptor open_lock_file(const std::filesystem::path& path);
@@ -56,7 +65,9 @@ bool peer_allowed(const ucred& peer, uid_t own_uid);
 // Writes all of `bytes`, waiting at most `timeout` in all. False on failure
 // or time-out.
 bool write_within(int fd, std::string_view bytes, std::chrono::milliseconds timeout);
-// Reads one byte within `timeout` and tells whether it was `expected`.
-bool read_byte_within(int fd, char expected, std::chrono::milliseconds timeout);
+// Reads one byte within `timeout`. Closed: the other end closed the
+// connection (or it failed) before any byte came.
+enum class ByteRead { Expected, Unexpected, Closed, TimedOut };
+ByteRead read_byte_within(int fd, char expected, std::chrono::milliseconds timeout);
 
 }  // namespace quillpad::instance

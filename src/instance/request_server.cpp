@@ -3,7 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -15,11 +18,18 @@ namespace quillpad::instance {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+constexpr int kAcceptsPerTurn = 64;
+
+using Clock = std::chrono::steady_clock;
 
 struct Connection {
     base::FileDescriptor fd;
     std::string received;
+    Clock::time_point last_heard = Clock::now();
 };
+
+// The first eviction of a burst is worth a warning; a flood's thousands are not.
+bool worth_logging(std::uint64_t evictions) { return evictions == 1 || evictions % 1000 == 0; }
 
 class Server : public std::enable_shared_from_this<Server> {
 public:
@@ -28,14 +38,16 @@ public:
 
     void start() {
         loop_.watch_readable(listener_.get(), [self = shared_from_this()] {
-            self->accept_all();
+            self->accept_waiting();
             return true;
         });
     }
 
 private:
-    void accept_all() {
-        for (;;) {
+    // A bounded number per turn of the loop: a flood of connections must not
+    // keep the main loop in here.
+    void accept_waiting() {
+        for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
             base::FileDescriptor fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
             if (!fd) return;  // EAGAIN, or a connection that went away first
             const auto peer = peer_of(fd.get());
@@ -44,18 +56,32 @@ private:
         }
     }
 
+    // A second start writes its request right after connecting, so it is
+    // read at once: under a flood of connections it is answered before
+    // anything can make it give way.
     void admit(const std::shared_ptr<Connection>& connection) {
-        if (pending_.size() >= kMaxPendingConnections) {
-            // Its watch sees the end of the stream and closes it.
-            ::shutdown(pending_.front()->fd.get(), SHUT_RDWR);
-            pending_.pop_front();
-        }
+        if (!read_from(*connection)) return;
+        if (pending_.size() >= kMaxPendingConnections) evict_longest_silent();
         pending_.push_back(connection);
         loop_.watch_readable(connection->fd.get(), [self = shared_from_this(), connection] {
             const bool more = self->read_from(*connection);
             if (!more) self->forget(connection);
             return more;
         });
+    }
+
+    void evict_longest_silent() {
+        const auto longest = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
+            return a->last_heard < b->last_heard;
+        });
+        // Its watch sees the end of the stream and closes it.
+        ::shutdown((*longest)->fd.get(), SHUT_RDWR);
+        pending_.erase(longest);
+        if (worth_logging(++evictions_))
+            logging::logger("single_instance")
+                ->warn("single-instance: {} connections waited without a request; closed the longest silent "
+                       "one ({} so far)",
+                       kMaxPendingConnections, evictions_);
     }
 
     void forget(const std::shared_ptr<Connection>& connection) {
@@ -72,6 +98,7 @@ private:
             return false;
         }
         connection.received.append(chunk, static_cast<std::size_t>(got));
+        connection.last_heard = Clock::now();
         auto parsed = parse_request(connection.received);
         switch (parsed.status) {
         case ParseResult::Status::Incomplete:
@@ -107,6 +134,7 @@ private:
     MainLoop loop_;
     SecondStartHandler handler_;
     std::deque<std::shared_ptr<Connection>> pending_;
+    std::uint64_t evictions_ = 0;
 };
 
 }  // namespace

@@ -25,7 +25,8 @@ using SecondStartHandler =
     std::function<void(const std::vector<std::string>& args, const std::string& working_dir)>;
 
 // At most this many connections wait for their request; a further one makes
-// the oldest give way, so silent connections cannot use up descriptors.
+// the one silent for longest give way, so silent connections cannot use up
+// descriptors.
 inline constexpr std::size_t kMaxPendingConnections = 16;
 
 // Serves `listener` for the rest of the process. Connections of another

@@ -1,7 +1,7 @@
 #include "logging/daily_file_sink.hpp"
 
 #include "logging/line_format.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 
 namespace quillpad::logging {
 

@@ -1,13 +1,10 @@
 #include "logging/direct_line.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 
-#include "base/handle.hpp"
 #include "logging/daily_file_sink.hpp"
 #include "logging/line_format.hpp"
+#include "platform/os/files.hpp"
 
 namespace quillpad::logging {
 
@@ -22,11 +19,7 @@ void DirectLine::write(std::string_view message) const noexcept {
         spdlog::memory_buf_t line;
         LineFormatter().format(spdlog::details::log_msg(now, {}, target_, level_, message), line);
         const auto path = logs_dir_ / UtcDailyFileSink::file_name_for(now);
-        // O_NONBLOCK: a log file that cannot take the line now costs the line, not a wait.
-        const base::FileDescriptor fd(
-            ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600));
-        if (!fd) return;
-        [[maybe_unused]] const auto written = ::write(fd.get(), line.data(), line.size());
+        platform::append_without_waiting(path, std::string_view(line.data(), line.size()));
     } catch (...) {
         // Out of memory on the way out: the line is lost, the caller goes on.
     }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+
+#include "platform/os/system_names.hpp"
 
 namespace quillpad::logging {
 namespace {
@@ -75,8 +76,8 @@ bool LevelFilter::add_directive(std::string_view item) {
 }
 
 LevelFilter LevelFilter::from_environment() {
-    const char* value = std::getenv("SPDLOG_LEVEL");
-    return parse(value ? std::optional<std::string_view>(value) : std::nullopt);
+    const auto value = platform::environment_variable("SPDLOG_LEVEL");
+    return parse(value ? std::optional<std::string_view>(*value) : std::nullopt);
 }
 
 level_enum LevelFilter::level_for(std::string_view target) const {

@@ -12,7 +12,7 @@
 #include "logging/bounded_async_sink.hpp"
 #include "logging/daily_file_sink.hpp"
 #include "logging/level_filter.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 
 namespace quillpad::logging {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/os/files.hpp"
+
 namespace quillpad::notes {
 
 namespace {
@@ -12,7 +14,7 @@ std::unique_ptr<Database> Database::open(const std::filesystem::path& path) {
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                       SQLITE_OPEN_NOMUTEX;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(platform::path_for_c_library(path).c_str(), &raw, flags, nullptr);
     // SQLite hands back a connection even when opening fails; it must still be closed.
     Connection db(raw);
     if (rc != SQLITE_OK) throw DbError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));

@@ -37,6 +37,15 @@ Group parse_group(const nlohmann::json& g) {
 
 bool blank(const std::string& name) { return text::trim(name).empty(); }
 
+// Longer names cannot be shown whole in a note's header or the notes list.
+constexpr std::size_t kMaxGroupNameChars = 40;
+
+std::size_t character_count(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const unsigned char byte : utf8) count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
 Json list_groups_cmd(NoteContext& ctx, const nlohmann::json&) {
     return with_db(ctx, [](Database& db) {
         Json list = Json::array();
@@ -56,6 +65,7 @@ Json list_groups_cmd(NoteContext& ctx, const nlohmann::json&) {
 Json upsert_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
     Group group = parse_group(args.at("group"));
     if (blank(group.name)) throw AppError::other("分组名不能为空");
+    if (character_count(group.name) > kMaxGroupNameChars) throw AppError::other("分组名不能超过 40 个字符");
     if (group.id.empty()) group.id = new_note_id();
     with_db(ctx, [&](Database& db) {
         auto stmt = db.prepare(sql::kGroupUpsert);
@@ -63,6 +73,8 @@ Json upsert_group_cmd(NoteContext& ctx, const nlohmann::json& args) {
         stmt->bind(3, group.color).bind(4, group.sort);
         stmt->run();
     });
+    // Open notes show group names in their chips and menus.
+    ctx.events.groups_changed(group.id);
     return nullptr;
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/locked.hpp"
 #include "notes/database.hpp"
@@ -37,7 +39,8 @@ public:
     virtual void deleted(const std::string& id) = 0;
     // A deleted note came back live. May throw commands::AppError like created().
     virtual void restored(const Note& note) = 0;
-    virtual void groups_changed(const std::string& deleted_group) = 0;
+    // A group was added, renamed or deleted.
+    virtual void groups_changed(const std::string& group_id) = 0;
 };
 
 // Encrypted notes: their text is kept apart from the row.
@@ -49,9 +52,14 @@ public:
     // With the db lock held: stores the text sealed and empties `content`;
     // throws commands::AppError when it cannot.
     virtual void seal_content(Database& db, Note& note) = 0;
-    // With the db lock held: the text of an encrypted note; throws
-    // commands::AppError when it cannot be had.
-    virtual std::string plain_text(Database& db, const Note& note) = 0;
+    // With the db lock held: the fingerprint of an encrypted note's stored
+    // text as it is now (its `todo` counts); throws commands::AppError when
+    // the text cannot be had.
+    virtual std::string fingerprint(Database& db, const Note& note) = 0;
+    // With the db lock held: whether `blob` opens here as the text of note
+    // `id`; nothing while that cannot be told (the vault is locked).
+    virtual std::optional<bool> opens(Database& db, const std::string& id,
+                                      const std::vector<uint8_t>& blob) = 0;
 };
 
 struct NoteContext {

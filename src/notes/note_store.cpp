@@ -128,7 +128,7 @@ Note edit_note(NoteContext& ctx, const std::string& id,
     });
 }
 
-// The fingerprint describes the plain text, also of an encrypted note.
+// The fingerprint describes the text; an encrypted note's is keyed.
 void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.color) n.color = *p.color;
     if (p.font_size) n.font_size = std::clamp<uint32_t>(*p.font_size, 11, 32);
@@ -136,11 +136,14 @@ void apply_patch(NoteContext& ctx, Database& db, Note& n, const MetaPatch& p) {
     if (p.pinned) n.pinned = *p.pinned;
     if (p.todo) {
         n.todo = *p.todo;
-        const std::string text = n.encrypted ? ctx.cipher.plain_text(db, n) : n.content;
-        n.content_hash = content_fingerprint(text, n.todo);
+        n.content_hash = n.encrypted ? ctx.cipher.fingerprint(db, n) : content_fingerprint(n.content, n.todo);
     }
     if (p.group_id) n.group_id = p.group_id;
     if (p.clear_group) n.group_id.reset();
+}
+
+void require_text_that_fits(const std::string& content) {
+    if (content.size() > kMaxNoteTextBytes) throw AppError::other(kNoteTooLong);
 }
 
 }  // namespace
@@ -185,6 +188,7 @@ std::optional<Note> update_note(NoteContext& ctx, const std::string& id,
 }
 
 Note create_note(NoteContext& ctx, const CreateNoteOptions& options) {
+    if (options.content) require_text_that_fits(*options.content);
     const Note note = with_db(ctx, [&](Database& db) {
         Note n = build_new_note(ctx, options, cascade_position(db, options));
         insert_note(db, n);
@@ -195,6 +199,7 @@ Note create_note(NoteContext& ctx, const CreateNoteOptions& options) {
 }
 
 Note save_note_content(NoteContext& ctx, const std::string& id, const std::string& content) {
+    require_text_that_fits(content);
     const Note saved = edit_note(ctx, id, [&](Note& n, Database& db) {
         n.content = content;
         n.content_hash = content_fingerprint(n.content, n.todo);

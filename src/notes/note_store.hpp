@@ -38,6 +38,11 @@ CreateNoteOptions parse_create_options(const nlohmann::json& opts);
 MetaPatch parse_meta_patch(const nlohmann::json& patch);
 
 extern const std::string kWelcomeText;
+// A note's text is at most this long (in UTF-8 bytes): a whole note must fit
+// in one sync record and in one page without stalling it.
+inline constexpr size_t kMaxNoteTextBytes = 1 << 20;
+inline constexpr const char* kNoteTooLong = "便签内容超过 1 MiB 上限（约 35 万个汉字），本次修改未保存";
+
 // The error of every operation on an id that names no note.
 inline constexpr const char* kNoteNotFound = "便签不存在";
 

@@ -1,11 +1,10 @@
 #include "notes/repository.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <chrono>
 #include <stdexcept>
 
+#include "crypto/crypto.hpp"
 #include "logging/best_effort.hpp"
 #include "notes/schema.hpp"
 #include "notes/search_index.hpp"
@@ -21,6 +20,9 @@ std::unique_ptr<Database> open_database(const std::filesystem::path& path) {
     // A REPLACE that removes a row runs the delete trigger, so the search
     // index forgets the text of the row it replaced.
     db->exec("PRAGMA recursive_triggers=ON;");
+    // Deleted and overwritten text is zeroed in the file, not only unlinked:
+    // the text of a note that is encrypted later must not stay readable.
+    db->exec("PRAGMA secure_delete=ON;");
     ensure_search_index(*db);
     return db;
 }
@@ -75,8 +77,6 @@ void kv_put(Database& db, const std::string& key, const std::string& value) {
     stmt->run();
 }
 
-namespace {
-
 std::string to_hex(const unsigned char* bytes, size_t count) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string out;
@@ -87,6 +87,8 @@ std::string to_hex(const unsigned char* bytes, size_t count) {
     }
     return out;
 }
+
+namespace {
 
 std::string normalised_for_fingerprint(const std::string& text) {
     std::string out;
@@ -103,17 +105,22 @@ std::string normalised_for_fingerprint(const std::string& text) {
 
 std::string new_note_id() {
     unsigned char bytes[12];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("random source failed");
+    try {
+        crypto::random_bytes(bytes);
+    } catch (const crypto::CryptoError&) {
+        throw std::runtime_error("random source failed");
+    }
     return to_hex(bytes, sizeof bytes);
 }
 
+std::string fingerprint_input(const std::string& text, bool todo) {
+    return std::string(todo ? "T" : "N") + '\x01' + normalised_for_fingerprint(text);
+}
+
 std::string content_fingerprint(const std::string& text, bool todo) {
-    const std::string input =
-        std::string(todo ? "T" : "N") + '\x01' + normalised_for_fingerprint(text);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr);
-    return to_hex(digest, length);
+    const std::string input = fingerprint_input(text, todo);
+    const auto digest = crypto::sha256({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
+    return to_hex(digest.data(), digest.size());
 }
 
 int64_t now_millis() {

@@ -38,6 +38,10 @@ std::string new_note_id();
 // SHA-256 of the text (CRLF folded, trailing white space removed) prefixed
 // by "T" or "N" and U+0001, as 64 lowercase hex digits.
 std::string content_fingerprint(const std::string& text, bool todo);
+// What that hashes: the prefix and the folded text.
+std::string fingerprint_input(const std::string& text, bool todo);
+// Two lowercase hex digits a byte.
+std::string to_hex(const unsigned char* bytes, size_t count);
 
 // Milliseconds since the epoch; 0 for a clock before 1970.
 int64_t now_millis();

@@ -66,11 +66,24 @@ inline const std::string kInsert =
     ")\n         VALUES "
     "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22,?23,?24,"
     "?25,?26,?27,?28)";
+// The stamp a change stores instead of `given` (an SQL parameter) in an
+// UPDATE of one note: a clock that is behind (or behind a peer whose newer
+// version of the note was heard of) still makes the change newer than the
+// version it replaces, so no other computer takes it for an old one.
+// "sync:heard:" + id holds the newest stamp of the note seen in the sync
+// folder but not taken. An unchanged stamp stays as it is.
+inline std::string forward_stamp(const std::string& given) {
+    const std::string floor =
+        "max(updated_at, coalesce((SELECT CAST(v AS INTEGER) FROM kv WHERE k = 'sync:heard:' || id), 0))";
+    return "CASE WHEN " + given + " <> updated_at AND " + given + " <= " + floor + " THEN 1 + " + floor +
+           " ELSE " + given + " END";
+}
+
 inline const std::string kUpdate =
     "UPDATE notes SET content=?2, color=?3, font_size=?4, opacity=?5, pinned=?6, x=?7, y=?8, "
     "width=?9, height=?10, ox=?11, oy=?12, ow=?13, oh=?14, collapsed=?15, edge=?16, todo=?17, "
     "remind_at=?18, remind_fired=?19, group_id=?20, encrypted=?21, readonly=?22, source=?23, "
-    "deleted=?24, device=?25, content_hash=?26, updated_at=?27 WHERE id=?1";
+    "deleted=?24, device=?25, content_hash=?26, updated_at=" + forward_stamp("?27") + " WHERE id=?1";
 
 inline const std::string kKvGet = "SELECT v FROM kv WHERE k=?1";
 inline const std::string kKvSet =

@@ -83,6 +83,11 @@ char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 // A database that has the index is not written to, so one on a read-only
 // medium still opens.
+void forget_removed_text(Database& db) {
+    db.exec("INSERT INTO notes_fts(notes_fts) VALUES('optimize')");
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 void ensure_search_index(Database& db) {
     if (index_exists(db)) {
         db.exec(kTriggers);

@@ -17,6 +17,12 @@ namespace quillpad::notes {
 // filled from the notes already stored, in one transaction. Throws DbError.
 void ensure_search_index(Database& db);
 
+// Removes what is left of text that is no longer stored: merges the index's
+// segments (dropping deleted entries) and empties the write-ahead log into
+// the database file, whose freed space secure_delete has zeroed. Call it
+// outside a transaction. Throws DbError.
+void forget_removed_text(Database& db);
+
 // Trigram matching needs this many characters; shorter queries are scanned.
 inline constexpr size_t kIndexedQueryLength = 3;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The only door from the core to the desktop. The GTK back end implements it
 // for the real program; tests/fake_shell implements it for the core tests.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -63,12 +64,21 @@ struct PhysicalSize {
 };
 
 // Monitor geometry in physical pixels with its own scale factor.
+// The part of a monitor that panels and docks leave free, physical pixels.
+struct WorkArea {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
 struct MonitorInfo {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     double scale = 1.0;
+    std::optional<WorkArea> work_area;  // missing when the desktop does not tell
 };
 
 // PageLoaded: the window's page has finished loading (again after a reload).
@@ -190,6 +200,10 @@ public:
     // Event loop.
     virtual void run_on_main(std::function<void()> task) = 0;
     virtual void exit_loop(int code) = 0;
+    // Asks every page to store what it holds, as when it goes away, and
+    // calls `done` on the main thread once the command calls that started
+    // have been answered, or once `limit` has passed.
+    virtual void store_pages(std::chrono::milliseconds limit, std::function<void()> done) = 0;
 
     // Desktop services.
     // Throws ShortcutParseError for an unreadable text, ShellError when taken.

@@ -12,6 +12,7 @@
 #include "remind/remind_context.hpp"
 #include "remind/reminder_store.hpp"
 #include "remind/reminder_window.hpp"
+#include "windows/edge_docking.hpp"
 #include "windows/window_commands.hpp"
 
 namespace quillpad::remind {
@@ -57,6 +58,9 @@ Json dismiss_reminder_cmd(RemindContext& ctx, const nlohmann::json& args) {
     close_reminder_window(ctx, id);
     logging::best_effort("remind", "open the reminded note",
                          [&] { windows::open_note(ctx.windows, id); });
+    // A note folded at a screen edge is unfolded: a strip shows nothing of what was due.
+    logging::best_effort("remind", "unfold the reminded note",
+                         [&] { windows::expand_note(ctx.windows, id); });
     return nullptr;
 }
 

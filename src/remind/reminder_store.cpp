@@ -1,5 +1,7 @@
 #include "remind/reminder_store.hpp"
 
+#include "notes/schema.hpp"
+
 namespace quillpad::remind {
 
 namespace {
@@ -13,8 +15,8 @@ constexpr const char* kSelectNextDue =
     "SELECT MIN(remind_at) FROM notes WHERE remind_fired=0 AND remind_at>?1 AND deleted=0";
 constexpr const char* kMarkFired =
     "UPDATE notes SET remind_fired=1 WHERE id=?1 AND remind_at=?2 AND remind_fired=0";
-constexpr const char* kArm =
-    "UPDATE notes SET remind_at=?2, remind_fired=0, updated_at=?3 WHERE id=?1";
+const std::string kArm =
+    "UPDATE notes SET remind_at=?2, remind_fired=0, updated_at=" + notes::sql::forward_stamp("?3") + " WHERE id=?1";
 
 }  // namespace
 

@@ -18,16 +18,26 @@ std::chrono::milliseconds sleep_until(std::optional<int64_t> next_due, int64_t n
 
 }  // namespace
 
-void fire_due(RemindContext& ctx, const DueReminder& due, int64_t now) {
+namespace {
+
+// Marks one due reminder fired; what to ring, unless it changed since it was
+// found due.
+std::optional<Ring> mark_due(RemindContext& ctx, const DueReminder& due, int64_t now) {
     // A reminder re-armed or cleared since the listing is left to its new
     // arming. A failed mark leaves it armed: it rings now and again next
     // pass rather than never.
     bool still_armed = true;
     logging::best_effort("remind", "mark reminder fired",
                          [&] { still_armed = mark_fired(**ctx.windows.notes.db.lock(), due); });
+    if (!still_armed) return std::nullopt;
     // Compared this way round so a remind_at near the 64-bit floor cannot overflow.
-    const bool missed = due.remind_at < now - kMissedAfterMs;
-    if (still_armed) ring(ctx, due.id, missed);
+    return Ring{due.id, due.remind_at < now - kMissedAfterMs};
+}
+
+}  // namespace
+
+void fire_due(RemindContext& ctx, const DueReminder& due, int64_t now) {
+    if (auto ring = mark_due(ctx, due, now)) ring_all(ctx, {*ring});
 }
 
 std::chrono::milliseconds run_due_check(RemindContext& ctx, int64_t now) {
@@ -40,7 +50,10 @@ std::chrono::milliseconds run_due_check(RemindContext& ctx, int64_t now) {
     } catch (const notes::DbError&) {
         return kLongestSleep;  // the next pass tries again
     }
-    for (const auto& reminder : due) fire_due(ctx, reminder, now);
+    std::vector<Ring> rings;
+    for (const auto& reminder : due)
+        if (auto ring = mark_due(ctx, reminder, now)) rings.push_back(std::move(*ring));
+    ring_all(ctx, std::move(rings));
     return sleep_until(next_due, now);
 }
 

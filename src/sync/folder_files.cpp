@@ -1,6 +1,7 @@
 #include "sync/folder_files.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <openssl/rand.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 #include <vector>
 
 #include "commands/app_error.hpp"
-#include "platform/posix/bounded_file.hpp"
+#include "logging/logging.hpp"
+#include "platform/os/bounded_file.hpp"
 
 namespace quillpad::sync {
 
@@ -46,12 +48,34 @@ std::string write_temporary(int folder, const std::string& name, const std::stri
     base::FileDescriptor file(::openat(folder, temp.c_str(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!file) throw commands::AppError::io(last_error());
-    write_fully(file.get(), bytes);
+    try {
+        write_fully(file.get(), bytes);
+    } catch (...) {
+        ::unlinkat(folder, temp.c_str(), 0);  // a full disk must not fill up with halves
+        throw;
+    }
     return temp;
 }
 
 [[noreturn]] void throw_not_placed() {
     throw commands::AppError::sync(std::string("写入同步记录失败: ") + std::strerror(errno));
+}
+
+// Where a new name cannot be moved into place without replacing: the file
+// is created only if missing and written in place. A reader that comes
+// between sees it short and ignores it.
+bool create_exclusive(int folder, const std::string& name, const std::string& bytes) {
+    base::FileDescriptor file(::openat(folder, name.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file && errno == EEXIST) return false;
+    if (!file) throw_not_placed();
+    try {
+        write_fully(file.get(), bytes);
+    } catch (...) {
+        ::unlinkat(folder, name.c_str(), 0);  // a short file would be refused by every reader
+        throw;
+    }
+    return true;
 }
 
 }  // namespace
@@ -63,15 +87,27 @@ base::FileDescriptor open_folder(const std::filesystem::path& dir) {
 bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace) {
     const std::string temp = write_temporary(folder, name, bytes);
     if (replace) {
-        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) throw_not_placed();
+        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
+            const int rename_errno = errno;
+            // Retried next cycle with a fresh name: this one would be left for good.
+            ::unlinkat(folder, temp.c_str(), 0);
+            errno = rename_errno;
+            throw_not_placed();
+        }
         return true;
     }
-    // link fails on an existing name, so of two computers racing one wins.
-    const bool placed = ::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0;
-    const int link_errno = errno;
-    ::unlinkat(folder, temp.c_str(), 0);
-    if (!placed && link_errno != EEXIST) {
-        errno = link_errno;
+    // Fails on an existing name, so of two computers racing one wins.
+    bool placed = ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0;
+    int place_errno = errno;
+    if (!placed && (place_errno == EINVAL || place_errno == ENOSYS)) {
+        ::unlinkat(folder, temp.c_str(), 0);
+        logging::logger("sync")->warn("同步目录所在的文件系统不能原子地放入 {}（{}），改为独占创建",
+                                      name, std::strerror(place_errno));
+        return create_exclusive(folder, name, bytes);
+    }
+    if (!placed) ::unlinkat(folder, temp.c_str(), 0);
+    if (!placed && place_errno != EEXIST) {
+        errno = place_errno;
         throw_not_placed();
     }
     return placed;

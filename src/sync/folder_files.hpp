@@ -17,9 +17,11 @@ base::FileDescriptor open_folder(const std::filesystem::path& dir);
 
 // Writes `bytes` as `name` inside `folder`. With `replace` an existing file
 // of that name is replaced (a link of that name, never what it points to);
-// without it an existing file wins and false is returned. Throws
+// without it an existing file wins and false is returned: the file is moved
+// into place with renameat2(RENAME_NOREPLACE), needing no hard links, or
+// where the file system cannot do that created with O_EXCL (logged). Throws
 // commands::AppError: Io when the temporary file cannot be written, Sync
-// when it cannot be moved into place.
+// when it cannot be moved into place; either way the temporary file is gone.
 bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace);
 
 // The bytes of `name` inside `folder` when it is a regular file of at most

@@ -1,5 +1,6 @@
 #include "sync/key_salt.hpp"
 
+#include "logging/logging.hpp"
 #include "sync/folder_files.hpp"
 #include "sync/sync_engine.hpp"
 #include "text/strict_json.hpp"
@@ -33,7 +34,11 @@ std::optional<std::string> agree_key_salt(const std::filesystem::path& root,
     // An existing file wins; a lost race reads the winner's.
     if (place_file(folder.get(), kFileName, file.dump(), false)) return proposal;
     const auto bytes = read_small_file(folder.get(), kFileName, kMaxFileBytes);
-    return bytes ? parse_salt(*bytes) : std::nullopt;
+    auto salt = bytes ? parse_salt(*bytes) : std::nullopt;
+    if (!salt)
+        logging::logger("sync")->warn("同步目录中的 {} 不是本程序写的密钥盐文件，保持原样，沿用本机的密钥盐",
+                                      kFileName);
+    return salt;
 }
 
 std::optional<std::string> agree_key_salt(SyncContext& ctx, const std::string& proposal) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "commands/app_error.hpp"
+#include "logging/logging.hpp"
 #include "sync/folder_files.hpp"
 #include "text/utf8.hpp"
 
@@ -46,19 +47,46 @@ std::vector<std::pair<std::string, FileVersion>> list_record_files(int folder) {
         if (!is_record_name(name)) continue;
         struct stat st {};
         if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode) || st.st_size > kMaxRecordBytes) continue;
+        if (!S_ISREG(st.st_mode)) continue;
         out.emplace_back(name, version_of(st));
     }
     ::closedir(dir);
     return out;
 }
 
+void warn_skipped(const std::string& name, const char* why) {
+    logging::logger("sync")->warn("record file {} skipped: {}", name, why);
+}
+
 // Reads one listed file; nothing when it is gone, became something other
-// than a small regular file, or does not hold a record.
-std::optional<SyncRecord> read_record_file(int folder, const std::string& name) {
+// than a small regular file, or does not hold a record. A record too large
+// to take is said at WARN (once per version of the file, as the reader
+// reads a version once).
+std::optional<SyncRecord> read_record_file(int folder, const std::string& name, const FileVersion& listed) {
+    if (listed.size > kMaxRecordBytes) {
+        warn_skipped(name, "larger than 8 MiB");
+        return std::nullopt;
+    }
     auto bytes = read_small_file(folder, name, kMaxRecordBytes);
     if (!bytes) return std::nullopt;
-    return parse_record(*bytes);
+    auto record = parse_record(*bytes);
+    if (record && record->note.content.size() > kMaxRecordTextBytes) {
+        warn_skipped(name, "its text is longer than 1 MiB");
+        return std::nullopt;
+    }
+    return record;
+}
+
+SyncRecord summary_of(SyncRecord record) {
+    record.note.content.clear();
+    record.note.content.shrink_to_fit();
+    record.cipher.reset();
+    return record;
+}
+
+std::optional<SyncRecord> summary_of(std::optional<SyncRecord> record) {
+    if (!record) return std::nullopt;
+    return summary_of(std::move(*record));
 }
 
 }  // namespace
@@ -82,6 +110,7 @@ std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
     const auto folder = open_folder(root / "notes");
     if (!folder) {
         entries_.clear();
+        names_.clear();
         return out;
     }
     std::unordered_map<std::string, Entry> seen;
@@ -91,7 +120,7 @@ std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
         if (known != entries_.end() && known->second.version == version) {
             entry = std::move(known->second);
         } else {
-            entry = {version, read_record_file(folder.get(), name)};
+            entry = {version, summary_of(read_record_file(folder.get(), name, version))};
             ++files_read_;
         }
         // Node-based: the record stays where it is when the map grows.
@@ -99,6 +128,9 @@ std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
         if (placed->second.record) out.push_back(&*placed->second.record);
     }
     entries_ = std::move(seen);
+    names_.clear();
+    for (const auto& [name, entry] : entries_)
+        if (entry.record) names_.emplace(&*entry.record, name);
     return out;
 }
 
@@ -108,10 +140,34 @@ const SyncRecord* RecordReader::last_read(const std::string& id) const {
     return &*found->second.record;
 }
 
-std::vector<SyncRecord> read_all_records(const fs::path& root) {
+std::optional<SyncRecord> RecordReader::read_whole(const SyncRecord* summary) const {
+    const auto named = names_.find(summary);
+    if (named == names_.end()) return std::nullopt;
+    const auto folder = open_folder(root_ / "notes");
+    if (!folder) return std::nullopt;
+    const std::string& name = named->second;
+    struct stat st {};
+    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return read_record_file(folder.get(), name, version_of(st));
+}
+
+std::optional<FileVersion> folder_version(const fs::path& root) {
+    struct stat st {};
+    if (::lstat((root / "notes").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return version_of(st);
+}
+
+std::vector<SyncRecord> read_all_records(const fs::path& root, bool whole) {
     RecordReader fresh;
     std::vector<SyncRecord> out;
-    for (const SyncRecord* record : fresh.read_all(root)) out.push_back(*record);
+    for (const SyncRecord* record : fresh.read_all(root)) {
+        if (!whole) {
+            out.push_back(*record);
+            continue;
+        }
+        if (auto full = fresh.read_whole(record)) out.push_back(std::move(*full));
+    }
     return out;
 }
 

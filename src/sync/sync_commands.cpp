@@ -6,13 +6,18 @@ namespace quillpad::sync {
 
 namespace {
 
+// lastError stays until a cycle goes through; lastSyncAt is when the last
+// cycle ended, well or not (null before the first).
 commands::Json sync_status(SyncContext& ctx) {
     const auto settings = ctx.config.lock()->sync;
+    const auto outcome = ctx.outcome();
     return {{"enabled", settings.enabled},
             {"dir", settings.dir},
             {"deviceId", device_id(ctx.db)},
             {"deviceName", ctx.device_name()},
-            {"lastResult", nullptr}};
+            {"lastResult", nullptr},
+            {"lastError", outcome.error ? commands::Json(*outcome.error) : commands::Json(nullptr)},
+            {"lastSyncAt", outcome.at ? commands::Json(outcome.at) : commands::Json(nullptr)}};
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include "sync/sync_engine.hpp"
 
-#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 #include <unordered_map>
 
 #include "commands/app_error.hpp"
 #include "logging/best_effort.hpp"
+#include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
+#include "sync/versions.hpp"
 #include "text/unicode_space.hpp"
 #include "vault/cipher_column.hpp"
+#include "vault/note_keys.hpp"
 
 namespace quillpad::sync {
 
@@ -20,13 +25,14 @@ using notes::Note;
 
 const std::string kPushedKey = "sync:pushed:";
 const std::string kSeenKey = "sync:seen:";
-const std::string kSelectWithPushed = "SELECT id, updated_at, kv.v FROM notes LEFT JOIN kv ON kv.k = '" + kPushedKey +
-                                      "' || notes.id ORDER BY updated_at DESC";
+// Read by the notes table's stamp trigger (notes/schema.hpp).
+const std::string kHeardKey = "sync:heard:";
+const std::string kDeclinedKey = "sync:declined:";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
-const std::string kSelectStamps = "SELECT id, updated_at FROM notes";
-const std::string kOldTombstones = "SELECT id FROM notes WHERE deleted=1 AND updated_at < ?1";
+const std::string kOldTombstones = "SELECT id, updated_at FROM notes WHERE deleted=1 AND updated_at < ?1";
 const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2)";
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4, ?5)";
+const std::string kForgetPushed = "DELETE FROM kv WHERE k=?1";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -59,19 +65,6 @@ auto in_transaction(Database& db, Body&& body) {
     }
 }
 
-// A marker as stored; anything but a decimal 64-bit integer counts as 0.
-int64_t parse_marker(const std::optional<std::string>& text) {
-    if (!text) return 0;
-    std::string_view digits = *text;
-    // from_chars takes a leading '-' but not a '+'.
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || (digits.front() == '-' && digits.size() != text->size())) return 0;
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
-    return value;
-}
-
 int64_t read_marker(Database& db, const std::string& prefix, const std::string& id) {
     return parse_marker(notes::kv_get(db, prefix + id));
 }
@@ -81,10 +74,33 @@ void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
     if (seen) notes::kv_set(db, kSeenKey + id, std::to_string(at));
 }
 
-std::filesystem::path configured_root(SyncContext& ctx) {
+// The configured folder, when it is there to be written: a folder that is
+// missing (a share not mounted) is never made here, so that nothing is
+// written where the other computers cannot see it.
+std::filesystem::path usable_root(SyncContext& ctx) {
     auto root = configured_folder(ctx);
     if (!root) throw commands::AppError::sync("同步未配置");
+    struct stat st {};
+    if (::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw commands::AppError::sync("同步目录不存在或不是文件夹: " + root->string());
+    const auto notes = *root / "notes";
+    const bool notes_there = ::stat(notes.c_str(), &st) == 0;
+    if (::access((notes_there ? notes : *root).c_str(), W_OK | X_OK) != 0)
+        throw commands::AppError::sync("同步目录不可写: " + root->string());
     return *root;
+}
+
+// One note whose record failed: said once at WARN until it goes through.
+template <class Result>
+void count_failure(SyncContext& ctx, Result& result, const std::string& id, const commands::AppError& e) {
+    ++result.failed;
+    if (!result.first_error) result.first_error = e;
+    if (ctx.failing.insert(id).second)
+        logging::logger("sync")->warn("note {}: {}; retried each cycle", id, e.display());
+}
+
+void count_success(SyncContext& ctx, const std::string& id) {
+    if (!ctx.failing.empty() && ctx.failing.erase(id) > 0) logging::logger("sync")->info("note {}: synced again", id);
 }
 
 void store_cipher(Database& db, const std::string& id,
@@ -100,43 +116,65 @@ std::optional<std::vector<uint8_t>> decoded_cipher(const SyncRecord& r) {
     return r.cipher ? decode_base64(*r.cipher) : std::nullopt;
 }
 
-// The notes whose last change is not in the folder yet, newest first, found
-// with one query however many notes there are.
-std::vector<Note> unpushed_notes(Database& db) {
-    std::vector<std::string> ids;
-    {
-        auto stmt = db.prepare(kSelectWithPushed);
-        while (stmt->step()) {
-            const auto marker = stmt->kind(2) == notes::Statement::Kind::Text
-                                    ? std::optional<std::string>(stmt->text(2))
-                                    : std::nullopt;
-            if (parse_marker(marker) < stmt->integer(1)) ids.push_back(stmt->text(0));
-        }
-    }
-    std::vector<Note> out;
-    for (const auto& id : ids)
-        if (auto note = notes::get_note(db, id)) out.push_back(std::move(*note));
-    return out;
+// A record of a note purged here: enough for the others to delete it too.
+SyncRecord purged_record(const std::string& id, int64_t at, const std::string& me) {
+    SyncRecord r;
+    r.note.id = id;
+    r.note.deleted = true;
+    r.note.created_at = r.note.updated_at = at;
+    r.device_id = me;
+    return r;
 }
 
-// Another computer's record of this note already in the folder and at
-// least as new: writing ours would hide it from everyone; the pull that
-// follows applies it instead.
-bool folder_has_newer(const SyncContext& ctx, const Note& note, const std::string& me) {
-    const SyncRecord* there = ctx.reader.last_read(note.id);
-    return there && there->device_id != me && there->note.updated_at >= note.updated_at;
+// What this computer holds newer than the folder: each local change not
+// written yet, unless another computer's newer version is already there
+// (the pull that follows takes it), and each note the folder holds in an
+// older form (a copier put an old file back, or two writers raced), the
+// notes purged here included. Newest first.
+struct Outgoing {
+    std::vector<std::pair<int64_t, std::string>> notes;   // stamp, id
+    std::vector<std::pair<std::string, int64_t>> purged;  // id, stamp
+};
+
+Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord*>& records,
+                  const std::unordered_map<std::string, LocalVersion>& here,
+                  const std::unordered_map<std::string, int64_t>& purged) {
+    Outgoing out;
+    for (const auto& [id, local] : here) {
+        if (local.pushed >= local.version.at) continue;
+        const SyncRecord* there = reader.last_read(id);
+        if (!there || !is_newer(version_of(there->note), local.version)) out.notes.emplace_back(local.version.at, id);
+    }
+    for (const SyncRecord* r : records) {
+        const Version there = version_of(r->note);
+        if (auto local = here.find(r->note.id); local != here.end()) {
+            if (local->second.pushed < local->second.version.at) continue;  // already above
+            if (is_newer(local->second.version, there)) out.notes.emplace_back(local->second.version.at, r->note.id);
+        } else if (auto gone = purged.find(r->note.id); gone != purged.end()) {
+            if (is_newer(purged_version(gone->second), there)) out.purged.emplace_back(r->note.id, gone->second);
+        }
+    }
+    std::sort(out.notes.begin(), out.notes.end(), std::greater<>());
+    return out;
 }
 
 void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
               const std::string& me) {
     SyncRecord record{note, std::nullopt, me};
     record.note.locked = false;
+    // The plain hash of an encrypted text would let anyone guess it; until
+    // the vault keys it, none is sent.
+    if (note.encrypted && !vault::is_keyed_fingerprint(note.content_hash)) record.note.content_hash.clear();
     if (note.encrypted) {
         const auto blob = with_db(ctx.db, [&](Database& db) { return vault::read_cipher(db, note.id); });
         if (blob) record.cipher = encode_base64(*blob);
     }
+    record.base = with_db(ctx.db, [&](Database& db) { return base_for(read_lineage(db, note.id), note); });
     write_record(root, record);
-    with_db(ctx.db, [&](Database& db) { set_markers(db, note.id, note.updated_at, false); });
+    with_db(ctx.db, [&](Database& db) {
+        set_markers(db, note.id, note.updated_at, false);
+        store_lineage(db, note.id, {{note.updated_at, note.content_hash}, record.base});
+    });
 }
 
 // What applying one record did, for the events sent after the lock is gone.
@@ -152,19 +190,68 @@ Note note_from(const SyncRecord& r) {
     return n;
 }
 
-void make_conflict_copy(Database& db, const Note& local, const std::string& remote_device,
-                        int64_t now) {
-    Note copy = local;
+// A copy of `original` beside it, with its blob as it was (still bound to
+// the original's id); kept on this computer only.
+void make_conflict_copy(Database& db, const Note& original,
+                        const std::optional<std::vector<uint8_t>>& blob,
+                        const std::string& remote_device, int64_t now) {
+    Note copy = original;
     copy.id = notes::new_note_id();
-    copy.source = "conflict:" + remote_device + ":" + local.id;
+    copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
     copy.pinned = copy.collapsed = false;
     copy.edge.reset();
     copy.locked = false;
-    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
     notes::insert_note(db, copy);
-    if (blob) store_cipher(db, copy.id, blob);
+    if (blob) vault::store_copied_cipher(db, copy.id, original.id, *blob);
     notes::kv_set(db, kPushedKey + copy.id, std::to_string(copy.updated_at));
+}
+
+void copy_local(Database& db, const Note& local, const std::string& remote_device, int64_t now) {
+    const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
+    make_conflict_copy(db, local, blob, remote_device, now);
+}
+
+bool readable_here(Database& db, notes::ContentCipher& cipher, const Note& local) {
+    if (!local.encrypted) return true;
+    const auto blob = vault::read_cipher(db, local.id);
+    return blob && cipher.opens(db, local.id, *blob) == true;
+}
+
+// Known not to open (the vault is unlocked and it fails): sealed under
+// another computer's password.
+bool closed_here(Database& db, notes::ContentCipher& cipher, const SyncRecord& r) {
+    const auto blob = r.note.encrypted ? decoded_cipher(r) : std::nullopt;
+    return blob && cipher.opens(db, r.note.id, *blob) == false;
+}
+
+// A newer version that does not open here, already kept as a conflict
+// copy: it is declined once, not copied again at every pull.
+std::string declined_version(const SyncRecord& r) {
+    return std::to_string(r.note.updated_at) + ' ' + r.note.content_hash;
+}
+
+bool declined_before(Database& db, const SyncRecord& r) {
+    return notes::kv_get(db, kDeclinedKey + r.note.id) == declined_version(r);
+}
+
+// A newer version of a note that was not taken: the next local change of
+// the note is stamped past it, so that change is not mistaken for an older one.
+void note_heard(Database& db, const SyncRecord& r) {
+    if (read_marker(db, kHeardKey, r.note.id) < r.note.updated_at)
+        notes::kv_set(db, kHeardKey + r.note.id, std::to_string(r.note.updated_at));
+}
+
+// The newer version does not open here but the local one reads: each side
+// keeps what it can read. The local note stays as it is, at its own stamp,
+// so it is not written over the other side's version; the remote version
+// stays as an encrypted conflict copy, as it came, and is declined from now on.
+void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
+                         Applied& out) {
+    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
+    note_heard(db, r);
+    out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -181,7 +268,24 @@ void keep_local_placement(Note& n, const Note& local) {
 // could store, which would leave the note unreadable.
 bool remote_text_usable(const SyncRecord& r) { return !r.note.encrypted || decoded_cipher(r); }
 
-void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
+// Both markers and the lineage name the version just taken.
+void mark_taken(Database& db, const SyncRecord& r) {
+    set_markers(db, r.note.id, r.note.updated_at, true);
+    store_lineage(db, r.note.id, {{r.note.updated_at, r.note.content_hash}, r.base});
+}
+
+// The local text is kept as a copy only when it may hold words the arriving
+// version lacks: it changed here since this computer last took a version,
+// the arriving version was not made from it, and (both in plain text) does
+// not contain it.
+bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
+    if (same_hash || local.deleted) return false;
+    if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
+    const bool both_plain = !r.note.encrypted && !local.encrypted;
+    return !both_plain || r.note.content.find(local.content) == std::string::npos;
+}
+
+void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
                  bool same_hash, int64_t now, Applied& out) {
     Note n = note_from(r);
     bool store_remote_cipher = n.encrypted && r.cipher;
@@ -192,32 +296,32 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool unsy
             n.encrypted = local.encrypted;
             store_remote_cipher = false;
         }
-    } else if (unsynced) {
-        make_conflict_copy(db, local, r.note.device, now);
+    } else if (keep_copy) {
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     notes::save_note(db, n);
     if (store_remote_cipher) store_cipher(db, n.id, decoded_cipher(r));
     else if (!n.encrypted && local.encrypted) store_cipher(db, n.id, std::nullopt);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool unsynced,
-                    bool same_hash, int64_t now, Applied& out) {
-    if (unsynced && !same_hash) {
-        make_conflict_copy(db, local, r.note.device, now);
+void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
+                    int64_t now, Applied& out) {
+    if (keep_copy) {
+        copy_local(db, local, r.note.device, now);
         out.conflict = true;
     }
     Note n = local;
     n.deleted = true;
     n.updated_at = r.note.updated_at;
     notes::save_note(db, n);
-    set_markers(db, n.id, n.updated_at, true);
+    mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
-Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
+Applied apply_record(Database& db, notes::ContentCipher& cipher, const SyncRecord& r, int64_t now) {
     Applied out;
     const auto local = notes::get_note(db, r.note.id);
     if (!local) {
@@ -227,30 +331,30 @@ Applied apply_record(Database& db, const SyncRecord& r, int64_t now) {
         if (n.encrypted) {
             if (auto blob = decoded_cipher(r)) store_cipher(db, n.id, blob);
         }
-        set_markers(db, n.id, n.updated_at, true);
+        mark_taken(db, r);
         return {Applied::Inserted, {}, n, false};
     }
-    if (r.note.updated_at <= local->updated_at) return out;
+    if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool unsynced = read_marker(db, kSeenKey, local->id) < local->updated_at;
-    if (r.note.deleted) apply_deletion(db, r, *local, unsynced, same_hash, now, out);
-    else apply_newer(db, r, *local, unsynced, same_hash, now, out);
+    const bool keep_copy = keeps_a_copy(db, r, *local, same_hash);
+    if (r.note.deleted) apply_deletion(db, r, *local, keep_copy, now, out);
+    else if (!same_hash && closed_here(db, cipher, r) && readable_here(db, cipher, *local)) {
+        if (!declined_before(db, r)) keep_readable_local(db, r, *local, now, out);
+    }
+    else apply_newer(db, r, *local, keep_copy, same_hash, now, out);
     return out;
 }
 
-// Every note's id and updated_at in one query: a record no newer than the
-// local note is dropped without a read of its own. Local stamps only grow
-// while a pull runs, so a record skipped here would be skipped later too.
-std::unordered_map<std::string, int64_t> local_stamps(Database& db) {
-    std::unordered_map<std::string, int64_t> out;
-    auto stmt = db.prepare(kSelectStamps);
-    while (stmt->step()) out.emplace(stmt->text(0), stmt->integer(1));
-    return out;
-}
-
-bool known_not_newer(const std::unordered_map<std::string, int64_t>& stamps, const SyncRecord& r) {
-    const auto found = stamps.find(r.note.id);
-    return found == stamps.end() ? r.note.deleted : r.note.updated_at <= found->second;
+// A record to take: newer than the note here, or of a note this computer
+// never had (or purged at an older stamp) and not a deletion. Decided from
+// the versions alone, without a read of the note.
+bool worth_taking(const SyncRecord& r, const std::unordered_map<std::string, LocalVersion>& here,
+                  const std::unordered_map<std::string, int64_t>& purged) {
+    if (auto local = here.find(r.note.id); local != here.end())
+        return is_newer(version_of(r.note), local->second.version);
+    if (r.note.deleted) return false;
+    const auto gone = purged.find(r.note.id);
+    return gone == purged.end() || is_newer(version_of(r.note), purged_version(gone->second));
 }
 
 void purge_tombstones(SyncContext& ctx) {
@@ -260,11 +364,15 @@ void purge_tombstones(SyncContext& ctx) {
             notes::Transaction transaction(db);
             auto old = db.prepare(kOldTombstones);
             old->bind(1, cutoff);
-            // The markers go with the note, or they would pile up for ever.
+            // The markers go with the note, or they would pile up for ever;
+            // its id and stamp stay, so an older record never brings it back.
             while (old->step()) {
                 const std::string id = old->text(0);
+                remember_purged(db, id, old->integer(1));
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
+                forget->bind(3, std::string_view(kHeardKey + id)).bind(4, std::string_view(kLineageKey + id));
+                forget->bind(5, std::string_view(kDeclinedKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -281,7 +389,11 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx) {
     const auto sync = ctx.config.lock()->sync;
     const std::string root(text::trim(sync.dir));
     if (!sync.enabled || root.empty()) return std::nullopt;
-    return root;
+    // The user chose this folder, also when it is reached through a link:
+    // it is resolved here, once, and nothing inside it is followed.
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(root, ec);
+    return ec ? std::filesystem::path(root) : resolved;
 }
 
 std::string device_id(notes::NoteDb& db) {
@@ -293,34 +405,67 @@ std::string device_id(notes::NoteDb& db) {
     });
 }
 
-int push(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+PushResult push(SyncContext& ctx) {
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
-    const auto pending = with_db(ctx.db, unpushed_notes);
-    if (!pending.empty()) ctx.reader.read_all(root);  // what the folder holds now, for folder_has_newer
-    int pushed = 0;
-    for (const Note& note : pending) {
-        if (!is_safe_id(note.id) || folder_has_newer(ctx, note, me)) continue;
-        push_one(ctx, root, note, me);
-        ++pushed;
+    const auto records = ctx.reader.read_all(root);
+    const auto [here, purged] = with_db(ctx.db, [](Database& db) {
+        return std::pair(local_versions(db), purged_notes(db));
+    });
+    const Outgoing due = outgoing(ctx.reader, records, here, purged);
+    PushResult result;
+    auto each = [&](const std::string& id, auto&& write) {
+        try {
+            if (write()) ++result.pushed;
+            count_success(ctx, id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, id, e);
+        }
+    };
+    for (const auto& [at, id] : due.notes) {
+        if (!is_safe_id(id)) continue;
+        each(id, [&] {
+            const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
+            if (note) push_one(ctx, root, *note, me);
+            return note.has_value();
+        });
     }
-    return pushed;
+    for (const auto& [id, at] : due.purged)
+        each(id, [&] {
+            write_record(root, purged_record(id, at, me));
+            return true;
+        });
+    return result;
 }
 
 PullResult pull(SyncContext& ctx) {
-    const auto root = configured_root(ctx);
+    const auto root = usable_root(ctx);
     const std::string me = device_id(ctx.db);
     PullResult result;
     std::vector<Note> arrived;
     const auto records = ctx.reader.read_all(root);
-    const auto stamps = with_db(ctx.db, local_stamps);
-    for (const SyncRecord* record : records) {
-        const SyncRecord& r = *record;
-        if (r.device_id == me || known_not_newer(stamps, r)) continue;
-        const Applied done =
-            with_db(ctx.db, [&](Database& db) {
-                return in_transaction(db, [&](Database& d) { return apply_record(d, r, ctx.now()); });
+    const auto [here, purged] = with_db(ctx.db, [](Database& db) {
+        return std::pair(local_versions(db), purged_notes(db));
+    });
+    for (const SyncRecord* summary : records) {
+        if (summary->device_id == me || !worth_taking(*summary, here, purged)) continue;
+        // Read again whole: the reader keeps no text. The file may have
+        // changed since it was listed, so the newer one is judged again.
+        const auto whole = ctx.reader.read_whole(summary);
+        if (!whole || whole->device_id == me || !worth_taking(*whole, here, purged)) continue;
+        const SyncRecord& r = *whole;
+        Applied done;
+        try {
+            done = with_db(ctx.db, [&](Database& db) {
+                return in_transaction(db, [&](Database& d) { return apply_record(d, ctx.cipher, r, ctx.now()); });
             });
+            count_success(ctx, r.note.id);
+        } catch (const commands::AppError& e) {
+            count_failure(ctx, result, r.note.id, e);
+            logging::best_effort("sync", "remember a version not taken",
+                                 [&] { with_db(ctx.db, [&](Database& db) { note_heard(db, r); }); });
+            continue;
+        }
         if (done.kind == Applied::Nothing) continue;
         ++result.applied;
         result.conflicts += done.conflict ? 1 : 0;
@@ -332,26 +477,131 @@ PullResult pull(SyncContext& ctx) {
     return result;
 }
 
+void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
+    std::lock_guard turn(ctx.cycle);
+    const auto root = configured_folder(ctx);
+    if (!root) return;
+    const std::string me = device_id(ctx.db);
+    ctx.reader.read_all(*root);
+    with_db(ctx.db, [&](Database& db) {
+        notes::Transaction transaction(db);
+        for (const auto& id : ids) {
+            // Another computer's record wins anyway; a note never pushed
+            // (a conflict copy) stays on this computer.
+            const SyncRecord* there = ctx.reader.last_read(id);
+            if (!there || there->device_id != me) continue;
+            auto forget = db.prepare(kForgetPushed);
+            forget->bind(1, std::string_view(kPushedKey + id));
+            forget->run();
+        }
+        transaction.commit();
+    });
+}
+
+namespace {
+
+// One record that failed stands for the cycle's failure, with how many did.
+commands::AppError summed_up(int failed, const commands::AppError& first, const char* what) {
+    if (failed == 1) return first;
+    return {first.kind(), std::to_string(failed) + " 条便签" + what + ": " + first.message()};
+}
+
+struct CycleResult {
+    PushResult pushed;
+    PullResult pulled;
+    std::optional<commands::AppError> error;  // the first, whole or summed up
+};
+
+CycleStamp stamp_now(SyncContext& ctx) {
+    CycleStamp stamp;
+    if (auto root = configured_folder(ctx)) {
+        stamp.folder = folder_version(*root);
+        stamp.root = std::move(*root);
+    }
+    with_db(ctx.db, [&](Database& db) {
+        stamp.changes = sqlite3_total_changes64(db.handle());
+        auto version = db.prepare("PRAGMA data_version");
+        if (version->step()) stamp.data_version = version->integer(0);
+    });
+    return stamp;
+}
+
+// A folder changed less than two seconds ago (or, by this computer's clock,
+// in the future) may change again within the same tick of its stamp, which
+// would then not show the change.
+bool settled(const CycleStamp& stamp) {
+    if (!stamp.folder) return false;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    return now_ns - stamp.folder->mtime_ns >= 2'000'000'000;
+}
+
+// Push, then pull, each even when the other failed; the outcome is kept.
+// Skipped when nothing changed on either side since a cycle that went
+// through; every kFullReadPeriod the reader starts afresh.
+CycleResult cycle(SyncContext& ctx) {
+    CycleResult out;
+    const auto steady_now = std::chrono::steady_clock::now();
+    if (steady_now - ctx.full_read_at >= kFullReadPeriod) {
+        ctx.reader = RecordReader{};
+        ctx.quiet.reset();
+        ctx.full_read_at = steady_now;
+    }
+    std::optional<CycleStamp> stamp;
+    logging::best_effort("sync", "read the cycle stamp", [&] { stamp = stamp_now(ctx); });
+    if (stamp && ctx.quiet == stamp) {
+        ctx.set_outcome(std::nullopt);
+        return out;
+    }
+    auto keep_first = [&](const commands::AppError& e) {
+        if (!out.error) out.error = e;
+    };
+    try {
+        out.pushed = push(ctx);
+        if (out.pushed.first_error) keep_first(summed_up(out.pushed.failed, *out.pushed.first_error, "未能写入同步目录"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    try {
+        out.pulled = pull(ctx);
+        if (out.pulled.first_error) keep_first(summed_up(out.pulled.failed, *out.pulled.first_error, "未能从同步目录取回"));
+    } catch (const commands::AppError& e) {
+        keep_first(e);
+    }
+    ctx.set_outcome(out.error ? std::optional<std::string>(out.error->display()) : std::nullopt);
+    if (!out.error && stamp && settled(*stamp)) ctx.quiet = stamp;
+    else ctx.quiet.reset();
+    return out;
+}
+
+}  // namespace
+
+SyncContext::Outcome SyncContext::outcome() const {
+    std::lock_guard hold(outcome_lock_);
+    return outcome_;
+}
+
+void SyncContext::set_outcome(std::optional<std::string> error) {
+    const int64_t at = now();
+    std::lock_guard hold(outcome_lock_);
+    outcome_ = {std::move(error), at};
+}
+
 void run_cycle(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    logging::best_effort("sync", "push", [&] { push(ctx); });
-    logging::best_effort("sync", "pull", [&] { pull(ctx); });
+    const auto done = cycle(ctx);
+    if (done.error) logging::logger("sync")->debug("cycle: {}", done.error->display());
 }
 
 nlohmann::ordered_json sync_now(SyncContext& ctx) {
     std::lock_guard turn(ctx.cycle);
-    int pushed = 0;
-    try {
-        pushed = push(ctx);
-    } catch (const commands::AppError&) {
-        // The pull below reports an unusable configuration.
-    }
-    const PullResult pulled = pull(ctx);
-    ctx.events.status({{"pushed", pushed},
-                       {"applied", pulled.applied},
-                       {"conflicts", pulled.conflicts},
+    const auto done = cycle(ctx);
+    if (done.error) throw *done.error;
+    ctx.events.status({{"pushed", done.pushed.pushed},
+                       {"applied", done.pulled.applied},
+                       {"conflicts", done.pulled.conflicts},
                        {"at", ctx.now()}});
-    return nlohmann::ordered_json::array({pushed + pulled.applied, pulled.conflicts});
+    return nlohmann::ordered_json::array({done.pushed.pushed + done.pulled.applied, done.pulled.conflicts});
 }
 
 std::chrono::seconds clamp_interval(uint64_t seconds) {
@@ -372,3 +622,4 @@ void run_sync_worker(SyncContext& ctx, base::WakeSignal& wake,
 }
 
 }  // namespace quillpad::sync
+

@@ -82,6 +82,15 @@ constexpr std::array<const char*, 30> kKeys = {
     "remindAt",  "remindFired", "groupId", "encrypted",  "readonly",  "source",
     "deleted",   "deviceId", "device",    "contentHash", "createdAt", "updatedAt"};
 
+// Both base members or neither; a mistyped one rejects the record as any
+// other member does.
+std::optional<BaseVersion> read_base(const Json& v) {
+    const auto at = optional_int64(member(v, 30, "baseAt"));
+    const auto hash = optional_string(member(v, 31, "baseHash"));
+    if (!at || !hash) return std::nullopt;
+    return BaseVersion{*at, *hash};
+}
+
 SyncRecord read_members(const Json& v) {
     auto m = [&v](size_t i) { return member(v, i, kKeys[i]); };
     SyncRecord r;
@@ -111,6 +120,7 @@ SyncRecord read_members(const Json& v) {
     n.content_hash = read_string(m(27));
     n.created_at = read_int64(m(28));
     n.updated_at = read_int64(m(29));
+    r.base = read_base(v);
     return r;
 }
 
@@ -142,6 +152,10 @@ std::string serialize_record(const SyncRecord& r) {
         r.device_id, n.device, n.content_hash, n.created_at, n.updated_at};
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     for (size_t i = 0; i < kKeys.size(); ++i) out[kKeys[i]] = values[i];
+    if (r.base) {
+        out["baseAt"] = r.base->updated_at;
+        out["baseHash"] = r.base->content_hash;
+    }
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -149,7 +163,8 @@ std::optional<SyncRecord> parse_record(std::string_view text) {
     try {
         const Json value = text::parse_json_rejecting_duplicates(text);
         if (!value.is_object() && !value.is_array()) return std::nullopt;
-        if (value.is_array() && value.size() != kKeys.size()) return std::nullopt;
+        if (value.is_array() && value.size() != kKeys.size() && value.size() != kKeys.size() + 2)
+            return std::nullopt;
         SyncRecord record = read_members(value);
         if (!is_safe_id(record.note.id)) return std::nullopt;
         return record;

@@ -10,7 +10,7 @@
 
 #include "commands/app_error.hpp"
 #include "logging/logging.hpp"
-#include "platform/posix/bounded_file.hpp"
+#include "platform/os/bounded_file.hpp"
 #include "text/utf8.hpp"
 
 namespace quillpad::templates {

@@ -134,13 +134,26 @@ std::string hash_password(std::string_view password, const Salt& salt) {
     return encoded.data();
 }
 
-Key derive_key(std::string_view password, const Salt& salt) {
+namespace {
+Key argon2_key(std::string_view password, const std::vector<uint8_t>& salt) {
     Key key;
     const int rc = argon2id_hash_raw(kIterations, kMemoryKiB, kLanes, password.data(),
                                      password.size(), salt.data(), salt.size(), key.data(),
                                      key.size());
     if (rc != ARGON2_OK) argon2_failed(rc);
     return key;
+}
+}  // namespace
+
+Key derive_key(std::string_view password, const Salt& salt) {
+    return argon2_key(password, {salt.begin(), salt.end()});
+}
+
+Key derive_note_key(std::string_view password, const Salt& salt) {
+    const std::string domain = "quillpad-note-key/2";
+    std::vector<uint8_t> input(domain.begin(), domain.end());
+    input.insert(input.end(), salt.begin(), salt.end());
+    return argon2_key(password, input);
 }
 
 Verdict verify_password(const std::string& verifier, std::string_view password) {

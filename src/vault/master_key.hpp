@@ -22,7 +22,13 @@ std::optional<Salt> decode_salt(std::string_view text);
 
 // Each throws the Vault error with Argon2's own text when it fails.
 std::string hash_password(std::string_view password, const Salt& salt);
+// The key of earlier versions, Argon2id(password, salt): it only opens
+// what they sealed.
 Key derive_key(std::string_view password, const Salt& salt);
+// The note key, Argon2id(password, "quillpad-note-key/2" || salt): its own
+// salt domain (35 bytes, never a verifier's 16), so no salt a sync folder
+// offers makes it equal a verifier's hash.
+Key derive_note_key(std::string_view password, const Salt& salt);
 
 // The most a stored verifier may ask of this machine: beyond these an unlock
 // would stall for minutes or run out of memory, and we never write such costs.

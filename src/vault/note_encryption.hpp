@@ -1,26 +1,36 @@
 #pragma once
-// Carrying encrypted notes over to a new note key; the caller holds the db
-// lock inside the transaction that stores the new password.
+// Carrying encrypted notes over to new keys; the caller holds the db lock
+// inside the transaction that stores the new password.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "notes/database.hpp"
-#include "vault/note_cipher.hpp"
+#include "vault/note_keys.hpp"
 
 namespace quillpad::vault {
 
 struct Rekeyed {
-    size_t carried = 0;
-    // Notes that did not open under the previous key, left as they were.
+    // Sealed anew under the next keys.
+    std::vector<std::string> carried;
+    // Notes that did not open under the previous keys, left as they were.
     std::vector<std::string> left;
+    // Already under the next keys, their fingerprint keyed anew; stamps kept.
+    std::vector<std::string> refingerprinted;
 };
 
-// Every encrypted note, tombstones too, decrypted with `previous` and stored
-// encrypted with `next`, its `updated_at` set to `now`; the text and so its
-// fingerprint stay as they were. Without a previous key every note is left.
-Rekeyed rekey_notes(notes::Database& db, const std::optional<Key>& previous, const Key& next,
-                    int64_t now);
+// Every encrypted note, tombstones too, that opens under `previous` stored
+// sealed under `next` and bound to its own id, its `updated_at` set to
+// `restamp` when given, its fingerprint keyed under `next`. A note that
+// already opens under `next` only has its fingerprint keyed. Without previous
+// keys every other note is left.
+Rekeyed rekey_notes(notes::Database& db, const std::optional<NoteKeys>& previous,
+                    const NoteKeys& next, std::optional<int64_t> restamp);
+
+struct VaultContext;
+// After text was sealed: what the database files still hold of the text or
+// the blobs it replaced is cleared. Takes the db lock; failures are logged.
+void forget_removed_text(VaultContext& vault);
 
 }  // namespace quillpad::vault

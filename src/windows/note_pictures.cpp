@@ -1,13 +1,12 @@
 #include "windows/note_pictures.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <system_error>
 
+#include "crypto/crypto.hpp"
 #include "notes/repository.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 #include "windows/shell_requests.hpp"
 #include "windows/window_context.hpp"
 
@@ -28,16 +27,8 @@ std::filesystem::path key_path(WindowContext& ctx, const std::string& id) {
 }
 
 std::string sha256_hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
+    const auto digest = crypto::sha256(crypto::ByteView(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    return notes::to_hex(digest.data(), digest.size());
 }
 
 std::string group_name(notes::Database& db, const std::optional<std::string>& group_id) {

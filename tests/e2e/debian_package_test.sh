@@ -12,7 +12,7 @@ trap 'rm -rf "${package_dir}"' EXIT
     { cat "${package_dir}/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
 deb=$(ls "${package_dir}"/quillpad_*.deb)
 depends=$(dpkg-deb -f "${deb}" Depends)
-for library in libgtk-3-0 libwebkit2gtk-4.1-0 libkeybinder-3.0-0 libsqlite3-0 libssl3 libspdlog; do
+for library in libgtk-3-0 libwebkit2gtk-4.1-0 libx11-6 libsqlite3-0 libssl3 libspdlog; do
     [[ "${depends}" == *"${library}"* ]] || { echo "FAIL: Depends lacks ${library}: ${depends}" >&2; exit 1; }
 done
 dpkg-deb -x "${deb}" "${package_dir}/root"

@@ -86,10 +86,24 @@ TEST(TrayClicks, OnlyPrimaryButtonPressesAreLeftClicks) {
     }
 }
 
-TEST(GtkAccelerator, RejectsUnreadableText) {
-    EXPECT_THROW(to_gtk_accelerator("Ctrl+Bogus+N"), ShortcutParseError);
-    EXPECT_THROW(to_gtk_accelerator("Ctrl+Alt+"), ShortcutParseError);
-    EXPECT_THROW(to_gtk_accelerator("Ctrl+NoSuchKey"), ShortcutParseError);
+TEST(GtkAccelerator, RejectsUnreadableTextWithTheReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Ctrl+Bogus+N", "未知修饰键 Bogus"},
+        {"Ctrl+Alt+", "不完整：缺少按键"},
+        {"Ctrl+Alt", "不完整：缺少按键"},
+        {" Ctrl + ", "不完整：缺少按键"},
+        {"", "不完整：缺少按键"},
+        {"Ctrl+NoSuchKey", "未知按键 NoSuchKey"},
+        {"N", "缺少修饰键"},
+    };
+    for (const auto& [text, reason] : cases) {
+        try {
+            to_gtk_accelerator(text);
+            ADD_FAILURE() << text << " was accepted";
+        } catch (const ShortcutParseError& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << text << ": " << e.what();
+        }
+    }
 }
 
 TEST(CommandCall, PassesNameAndArgumentsToTheHandler) {

@@ -47,13 +47,12 @@ until (( 10#$(date +%S) >= 48 && 10#$(date +%S) <= 51 )); do sleep 0.2; done
 due_s=$(( ($(date +%s) / 60 + 1) * 60 ))
 xdotool mousemove 317 164 click 1    # 🔔 in the note's header
 sleep 0.8
-xdotool mousemove 305 260 click 1    # the preset "明天9点", then on into the field
-xdotool key Tab
-for part in $(date -d "@${due_s}" '+%m %d %Y %H %M'); do
+xdotool mousemove 305 260 click 1    # the preset "明天9点", then on into the year field
+for part in $(date -d "@${due_s}" '+%Y %m %d %H %M'); do
+    xdotool key Tab                  # selects the whole field, so typing replaces it
     xdotool type --delay 40 "${part}"
-    xdotool key Right
 done
-xdotool mousemove 270 343 click 1    # 保存提醒
+xdotool key Return                   # 保存提醒
 wait_until 5 sql_has_row "SELECT 1 FROM notes WHERE remind_at=${due_s}000 AND remind_fired=0" ||
     fail "the panel stored $(sql 'SELECT remind_at, remind_fired FROM notes'), not ${due_s}000"
 until [[ "$(sql 'SELECT remind_fired FROM notes')" == 1 ]]; do

@@ -9,8 +9,9 @@ wait_for_visible_window 便签 >/dev/null
 wait_until 10 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "first run stored no note"
 first_id=$(sql "SELECT id FROM notes WHERE deleted = 0")
 stop_program
-[[ -S "${XDG_RUNTIME_DIR}/com.vexmora.quillpad-siw.sock" ]] || fail "the first run left no socket file"
-[[ -f "${XDG_RUNTIME_DIR}/com.vexmora.quillpad-sim.lock" ]] || fail "the first run left no lock file"
+socket=$(sed -n 's/.*single-instance: holding .*, listening on //p' "${PROGRAM_LOG}" | head -n1)
+[[ -S "${socket}" ]] || fail "the first run left no socket file (${socket})"
+[[ -f "${DATA_DIR}/instance.lock" ]] || fail "the first run left no lock file"
 
 start_program
 wait_for_visible_window 便签 >/dev/null

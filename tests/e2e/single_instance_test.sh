@@ -33,4 +33,16 @@ sleep 1
 note_count_is 7 || fail "more notes than starts: $(live_note_count)"
 program_running || fail "the running instance ended"
 ! grep -q "taking over" "${E2E_DIR}/again.log" || fail "a healthy primary was taken over: $(cat "${E2E_DIR}/again.log")"
+
+# A start stopped while it holds the notify gate: the next one waits its time
+# for the gate, then sends without it; the healthy primary is never ended.
+exec {gate}>"${DATA_DIR}/instance-gate.lock"
+flock -n "${gate}" || fail "the gate was not free"
+code=0
+start_again 20 || code=$?
+[[ ${code} == 0 ]] || fail "the start beside a held gate ended with ${code}"
+wait_until 10 note_count_is 8 || fail "the start beside a held gate opened no note"
+program_running || fail "a busy gate ended the healthy primary"
+grep -q "notify gate busy" "${E2E_DIR}/again.log" || fail "no line about the busy gate"
+exec {gate}>&-
 echo "PASS"

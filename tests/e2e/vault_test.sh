@@ -63,7 +63,7 @@ click "${NOTE_MORE_BUTTON[@]}"
 sleep 1
 click "${ENCRYPT_ITEM[@]}"
 wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE encrypted=1" || fail "the note was not encrypted"
-[[ "$(sql "SELECT content || '|' || length(cipher) FROM notes")" == "|$((text_bytes + 28))" ]] ||
+[[ "$(sql "SELECT content || '|' || length(cipher) FROM notes")" == "|$((text_bytes + 32))" ]] ||
     fail "stored: $(sql "SELECT content || '|' || length(cipher) FROM notes"), text of ${text_bytes} bytes"
 grep -q -- "${PASSWORD}" "${DATA_DIR}"/logs/* "${PROGRAM_LOG}" && fail "the password reached a log"
 

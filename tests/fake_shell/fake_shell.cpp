@@ -235,6 +235,15 @@ void FakeShell::exit_loop(int code) {
     note("exit_loop");
 }
 
+// The fake's pages hold nothing unsent.
+void FakeShell::store_pages(std::chrono::milliseconds, std::function<void()> done) {
+    {
+        std::lock_guard lock(mutex);
+        note("store_pages");
+    }
+    done();
+}
+
 void FakeShell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {
     std::lock_guard lock(mutex);
     if (shortcut.find(unparsable_hotkey_marker) != std::string::npos)

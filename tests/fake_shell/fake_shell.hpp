@@ -99,6 +99,7 @@ public:
                  const nlohmann::ordered_json& payload) override;
     void run_on_main(std::function<void()> task) override;
     void exit_loop(int code) override;
+    void store_pages(std::chrono::milliseconds limit, std::function<void()> done) override;
     void register_hotkey(const std::string& shortcut, std::function<void()> on_press) override;
     void unregister_all_hotkeys() override;
     void set_autostart(bool enabled) override;

@@ -1,25 +1,31 @@
 // Must never crash, leak or read past the blob, nor open a blob that was
-// not sealed under the key (every changed byte is refused).
+// not sealed under the key and for the note (every changed byte, and
+// another note id, is refused).
 #include <string>
 #include <vector>
 
 #include "commands/app_error.hpp"
 #include "fuzz_check.hpp"
 #include "text/utf8.hpp"
-#include "vault/note_cipher.hpp"
+#include "vault/note_keys.hpp"
 
 using namespace quillpad;
 
 namespace {
 
-const vault::Key& fixed_key() {
-    static const vault::Key key = [] {
-        vault::Key k;
-        for (size_t i = 0; i < k.size(); ++i) k.bytes[i] = static_cast<uint8_t>(i * 7 + 1);
-        return k;
+const vault::NoteKeys& fixed_keys() {
+    static const vault::NoteKeys keys = [] {
+        vault::Key note, earlier;
+        for (size_t i = 0; i < note.size(); ++i) {
+            note.bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+            earlier.bytes[i] = static_cast<uint8_t>(i * 5 + 3);
+        }
+        return vault::NoteKeys(note, earlier);
     }();
-    return key;
+    return keys;
 }
+
+const std::string kNoteId = "0123456789abcdef01234567";
 
 bool is_decrypt_refusal(const commands::AppError& error) {
     return error.display() == "加密错误: 密文格式错误" ||
@@ -29,7 +35,7 @@ bool is_decrypt_refusal(const commands::AppError& error) {
 // The input as a stored blob from the database.
 void check_stored_blob(const std::vector<uint8_t>& blob) {
     try {
-        const auto text = vault::decrypt(fixed_key(), blob);
+        const auto text = vault::open_blob(fixed_keys(), blob, kNoteId);
         fuzz::require(text::is_valid_utf8(text), "opened text is UTF-8");
     } catch (const commands::AppError& error) {
         fuzz::require(is_decrypt_refusal(error), "refused with a decrypt message");
@@ -39,12 +45,13 @@ void check_stored_blob(const std::vector<uint8_t>& blob) {
 // The input as note text: sealed, it opens to itself; one flipped byte
 // anywhere makes it unreadable.
 void check_sealed_text(const std::string& text, size_t flip_seed) {
-    auto blob = vault::seal(fixed_key(), text);
-    fuzz::require(blob.size() == text.size() + 28, "nonce and tag around the text");
+    auto blob = vault::seal(fixed_keys().note, text, kNoteId);
+    fuzz::require(blob.size() == text.size() + 32, "mark, nonce and tag around the text");
     if (text::is_valid_utf8(text))
-        fuzz::require(vault::open(fixed_key(), blob) == text, "sealed text opens to itself");
+        fuzz::require(vault::try_open_blob(fixed_keys(), blob, kNoteId) == text, "sealed text opens to itself");
+    fuzz::require(!vault::try_open_blob(fixed_keys(), blob, kNoteId + "0"), "another note's id is refused");
     blob[flip_seed % blob.size()] ^= static_cast<uint8_t>(1 + flip_seed % 255);
-    fuzz::require(!vault::open(fixed_key(), blob), "a changed blob is refused");
+    fuzz::require(!vault::try_open_blob(fixed_keys(), blob, kNoteId), "a changed blob is refused");
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ export interface SyncStatus {
   deviceId: string;
   deviceName: string;
   lastResult: null;
+  /** How the last cycle failed; null once one went through. */
+  lastError: string | null;
+  /** When the last cycle ended (Unix ms); null before the first. */
+  lastSyncAt: number | null;
 }
 
 export interface TemplatesStatus {

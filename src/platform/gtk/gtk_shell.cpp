@@ -6,6 +6,7 @@
 #include "platform/gtk/autostart.hpp"
 #include "platform/gtk/monitors.hpp"
 #include "platform/gtk/page_events.hpp"
+#include "platform/gtk/page_store.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/url_opener.hpp"
 #include "platform/gtk/web_context.hpp"
@@ -194,6 +195,16 @@ void GtkShell::run_on_main(std::function<void()> task) { MainThread::post(std::m
 
 void GtkShell::exit_loop(int code) {
     MainThread::post([state = state_.get(), code] { state->quit_loop(code); });
+}
+
+void GtkShell::store_pages(std::chrono::milliseconds limit, std::function<void()> done) {
+    MainThread::post([state = state_.get(), limit, done = std::move(done)]() mutable {
+        ask_pages_to_store(*state, limit, std::move(done));
+    });
+}
+
+void GtkShell::on_end_signals(std::function<void(int signal)> on_signal) {
+    watch_end_signals(std::move(on_signal));
 }
 
 void GtkShell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {

@@ -54,6 +54,11 @@ public:
 
     void run_on_main(std::function<void()> task) override;
     void exit_loop(int code) override;
+    void store_pages(std::chrono::milliseconds limit, std::function<void()> done) override;
+
+    // Runs `on_signal` on the main loop when SIGTERM, SIGINT or SIGHUP
+    // arrives, in place of the default end without clean-up.
+    void on_end_signals(std::function<void(int signal)> on_signal);
 
     void register_hotkey(const std::string& shortcut, std::function<void()> on_press) override;
     void unregister_all_hotkeys() override;

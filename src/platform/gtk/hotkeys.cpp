@@ -1,16 +1,23 @@
 #include "platform/gtk/hotkeys.hpp"
 
+// Before Xlib, whose macros (FocusIn, FocusOut) would rename its enumerators.
+#include "platform/shell.hpp"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <keybinder.h>
 
 #include <algorithm>
 #include <cctype>
 #include <sstream>
-
-#include "platform/shell.hpp"
+#include <vector>
 
 namespace quillpad::platform::gtk {
 namespace {
+
+constexpr unsigned kShortcutModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
 std::string lower(std::string text) {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -35,24 +42,97 @@ std::string gtk_modifier(const std::string& name) {
     return {};
 }
 
-void on_keybinder_press(const char*, void* user_data) {
-    (*static_cast<std::function<void()>*>(user_data))();
+[[noreturn]] void unreadable(const std::string& shortcut, const std::string& why) {
+    throw ShortcutParseError("无法解析快捷键 \"" + shortcut + "\": " + why);
+}
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+// The modifier bit a lock key sits on, 0 when the keyboard has none.
+unsigned mask_of(Display* display, KeySym lock_key) {
+    const KeyCode code = XKeysymToKeycode(display, lock_key);
+    if (code == 0) return 0;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    unsigned mask = 0;
+    for (int modifier = 0; modifier < 8 && !mask; ++modifier)
+        for (int i = 0; i < map->max_keypermod; ++i)
+            if (map->modifiermap[modifier * map->max_keypermod + i] == code) mask = 1u << modifier;
+    XFreeModifiermap(map);
+    return mask;
+}
+
+// Every combination of the lock keys, so the shortcut works whatever their state.
+std::vector<unsigned> lock_variants(Display* display) {
+    std::vector<unsigned> variants{0};
+    for (const unsigned lock : {unsigned(LockMask), mask_of(display, XK_Num_Lock), mask_of(display, XK_Scroll_Lock)}) {
+        if (lock == 0 || std::ranges::find(variants, lock) != variants.end()) continue;
+        const auto before = variants;
+        for (const unsigned v : before) variants.push_back(v | lock);
+    }
+    return variants;
+}
+
+void ungrab(Display* display, const Hotkeys::Key& key) {
+    const Window root = DefaultRootWindow(display);
+    for (const unsigned variant : lock_variants(display))
+        XUngrabKey(display, static_cast<int>(key.first), key.second | variant, root);
+}
+
+// The key and modifiers the accelerator names, as the X server sees them.
+Hotkeys::Key x_key_of(const std::string& shortcut) {
+    guint keyval = 0;
+    GdkModifierType mods{};
+    gtk_accelerator_parse(to_gtk_accelerator(shortcut).c_str(), &keyval, &mods);
+    gdk_keymap_map_virtual_modifiers(gdk_keymap_get_for_display(gdk_display_get_default()), &mods);
+    const KeyCode code = XKeysymToKeycode(x_display(), keyval);
+    if (code == 0) unreadable(shortcut, "键盘上没有这个按键");
+    return {code, static_cast<unsigned>(mods) & kShortcutModifiers};
+}
+
+// An X key release followed at once by a press of the same key at the same
+// time is the key's auto-repeat, for servers that cannot report it as such.
+bool is_repeat(Display* display, const XKeyEvent& release) {
+    if (XEventsQueued(display, QueuedAfterReading) == 0) return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release.keycode && next.xkey.time == release.time;
+}
+
+GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
+    auto& bound = *static_cast<std::map<Hotkeys::Key, Hotkeys::Binding>*>(data);
+    const auto& event = *static_cast<XEvent*>(native);
+    if (event.type != KeyPress && event.type != KeyRelease) return GDK_FILTER_CONTINUE;
+    const auto found = std::ranges::find_if(bound, [&](const auto& entry) {
+        return entry.first.first == event.xkey.keycode &&
+               (event.type == KeyRelease || entry.first.second == (event.xkey.state & kShortcutModifiers));
+    });
+    if (found == bound.end()) return GDK_FILTER_CONTINUE;
+    Hotkeys::Binding& binding = found->second;
+    if (event.type == KeyRelease) {
+        if (!is_repeat(event.xkey.display, event.xkey)) binding.held = false;
+    } else if (!binding.held) {
+        binding.held = true;
+        auto on_press = binding.on_press;  // the handler may rebind and so free this binding
+        on_press();
+    }
+    return GDK_FILTER_REMOVE;
 }
 
 }  // namespace
 
 std::string to_gtk_accelerator(const std::string& shortcut) {
+    const std::string text = trim(shortcut);
+    if (text.empty() || text.back() == '+') unreadable(shortcut, "不完整：缺少按键");
     std::vector<std::string> parts;
-    std::stringstream stream(shortcut);
+    std::stringstream stream(text);
     for (std::string part; std::getline(stream, part, '+');) parts.push_back(trim(part));
-    if (parts.empty() || parts.back().empty())
-        throw ShortcutParseError("无法解析快捷键 \"" + shortcut + "\": 缺少按键");
+    if (!gtk_modifier(parts.back()).empty()) unreadable(shortcut, "不完整：缺少按键");
+    if (parts.size() == 1) unreadable(shortcut, "缺少修饰键（Ctrl、Alt、Shift 或 Super）");
 
     std::string accelerator;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         const std::string modifier = gtk_modifier(parts[i]);
-        if (modifier.empty())
-            throw ShortcutParseError("无法解析快捷键 \"" + shortcut + "\": 未知修饰键 " + parts[i]);
+        if (modifier.empty()) unreadable(shortcut, "未知修饰键 " + parts[i]);
         accelerator += modifier;
     }
     accelerator += parts.back();
@@ -60,28 +140,43 @@ std::string to_gtk_accelerator(const std::string& shortcut) {
     guint key = 0;
     GdkModifierType mods{};
     gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
-    if (key == 0) throw ShortcutParseError("无法解析快捷键 \"" + shortcut + "\": 未知按键 " + parts.back());
+    if (key == 0) unreadable(shortcut, "未知按键 " + parts.back());
     return accelerator;
 }
 
+void Hotkeys::start_listening() {
+    if (listening_) return;
+    // Held keys then repeat as presses alone, without a release between.
+    XkbSetDetectableAutoRepeat(x_display(), True, nullptr);
+    gdk_window_add_filter(gdk_get_default_root_window(), on_root_event, &bound_);
+    listening_ = true;
+}
+
 void Hotkeys::bind(const std::string& shortcut, std::function<void()> on_press) {
-    const std::string accelerator = to_gtk_accelerator(shortcut);
-    if (!initialised_) {
-        keybinder_init();
-        initialised_ = true;
+    const Key key = x_key_of(shortcut);
+    start_listening();
+    Display* display = x_display();
+    if (bound_.contains(key)) {
+        ungrab(display, key);
+        bound_.erase(key);
     }
-    if (bound_.contains(accelerator)) {
-        keybinder_unbind_all(accelerator.c_str());
-        bound_.erase(accelerator);
+    GdkDisplay* gdk_display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push(gdk_display);
+    for (const unsigned variant : lock_variants(display))
+        XGrabKey(display, static_cast<int>(key.first), key.second | variant, DefaultRootWindow(display), False,
+                 GrabModeAsync, GrabModeAsync);
+    if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
+        ungrab(display, key);  // the variants that were granted
+        throw ShellError("快捷键 " + trim(shortcut) + " 已被其他程序占用");
     }
-    auto callback = std::make_unique<std::function<void()>>(std::move(on_press));
-    if (!keybinder_bind(accelerator.c_str(), on_keybinder_press, callback.get()))
-        throw ShellError("快捷键注册失败: " + shortcut);
-    bound_[accelerator] = std::move(callback);
+    bound_[key] = Binding{std::move(on_press), false};
 }
 
 void Hotkeys::unbind_all() {
-    for (const auto& [accelerator, callback] : bound_) keybinder_unbind_all(accelerator.c_str());
+    if (bound_.empty()) return;
+    Display* display = x_display();
+    for (const auto& [key, binding] : bound_) ungrab(display, key);
+    XFlush(display);
     bound_.clear();
 }
 

@@ -7,9 +7,13 @@ std::optional<MonitorInfo> describe(GdkMonitor* monitor) {
     if (!monitor) return std::nullopt;
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
+    GdkRectangle free;
+    gdk_monitor_get_workarea(monitor, &free);
     const int scale = gdk_monitor_get_scale_factor(monitor);
+    const WorkArea work{free.x * scale, free.y * scale, static_cast<uint32_t>(free.width * scale),
+                        static_cast<uint32_t>(free.height * scale)};
     return MonitorInfo{area.x * scale, area.y * scale, static_cast<uint32_t>(area.width * scale),
-                       static_cast<uint32_t>(area.height * scale), static_cast<double>(scale)};
+                       static_cast<uint32_t>(area.height * scale), static_cast<double>(scale), work};
 }
 
 }  // namespace

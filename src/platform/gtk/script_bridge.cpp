@@ -8,6 +8,7 @@
 #include "platform/gtk/command_call.hpp"
 #include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/page_events.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/url_opener.hpp"
 #include "platform/gtk/window_actions.hpp"
@@ -62,21 +63,25 @@ gboolean on_command_message(WebKitUserContentManager*, JSCValue* value,
     }
     auto pending = std::make_shared<PendingReply>(value, reply);
     ShellState& shell = *w.shell;
+    note_page_activity(shell);
     auto run_and_answer = [&shell, pending, request = message_text(value)] {
         const CommandReply answer = run_command_call(shell.command_handler, request);
         const std::string text =
             answer.ok ? answer.value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
                       : answer.error;
-        MainThread::post([pending, ok = answer.ok, text] {
+        MainThread::post([&shell, pending, ok = answer.ok, text] {
+            --shell.calls_in_flight;
             if (ok)
                 pending->resolve(text);
             else
                 pending->reject(text);
         });
     };
+    ++shell.calls_in_flight;
     try {
         shell.command_calls.submit(w.label, std::move(run_and_answer));
     } catch (const std::system_error&) {
+        --shell.calls_in_flight;
         pending->reject("命令线程无法启动");
     }
     return TRUE;

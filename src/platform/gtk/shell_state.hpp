@@ -26,6 +26,11 @@ struct ShellState {
     CommandHandler command_handler;
     WindowEventHandler window_event_handler;
     CallQueues command_calls;  // keyed by the calling window's label
+    int calls_in_flight = 0;   // page command calls not yet answered
+    // Ends of web processes seen or made: a check begun before one must not
+    // end the process that replaced it.
+    unsigned web_process_ends = 0;
+    gint64 last_page_activity_us = 0;  // monotonic time of a page's last command call or load
     Hotkeys hotkeys;
     Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;

@@ -51,6 +51,15 @@ using HeldEvent = base::Handle<GdkEvent, gdk_event_free>;
 // view loads under the picture.
 enum class PageState { Awake, Snapping, Asleep, Waking };
 
+// How far the window's view is from coming up (see page_recovery.hpp).
+struct PageRecovery {
+    std::string address;
+    unsigned ready_timer = 0;  // GLib source while the window waits to be shown
+    int ready_retries = 0;
+    int reloads_without_load = 0;
+    bool gave_up = false;  // showing the error page
+};
+
 struct ShellWindow {
     ShellState* shell = nullptr;
     std::string label;
@@ -82,6 +91,8 @@ struct ShellWindow {
     std::optional<WindowPoint> stored_position;
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
+
+    PageRecovery recovery;
 
     std::optional<OwnRequest> own_request;
     // The last requests, asked again when the window manager loses them.

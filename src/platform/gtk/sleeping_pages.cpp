@@ -8,7 +8,7 @@
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/window_factory.hpp"
 #include "platform/gtk/window_signals.hpp"
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
@@ -214,7 +214,8 @@ void wake_up(ShellWindow& w) {
     }
     w.page = PageState::Waking;
     w.page_loaded = false;
-    attach_view(w);
+    // Shown already, under its picture: it waits for its page like a hidden window.
+    attach_view(w, true);
 }
 
 void reveal_page(ShellWindow& w) {

@@ -2,7 +2,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/g_handles.hpp"
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {

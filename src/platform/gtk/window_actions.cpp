@@ -1,7 +1,8 @@
 #include "platform/gtk/window_actions.hpp"
 
+#include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/sleeping_pages.hpp"
-
 
 namespace quillpad::platform::gtk {
 
@@ -25,6 +26,7 @@ void apply_size_hints(ShellWindow& w) {
 }
 
 void show_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     reveal_page(w);  // a waking page is ready when the core shows its window
     if (w.stored_position) {
         expect_position(w, *w.stored_position);
@@ -34,6 +36,7 @@ void show_window(ShellWindow& w) {
 }
 
 void hide_window(ShellWindow& w) {
+    stop_waiting_for_page(w);
     if (gtk_widget_get_visible(GTK_WIDGET(w.window))) {
         WindowPoint here;
         gtk_window_get_position(w.window, &here.x, &here.y);

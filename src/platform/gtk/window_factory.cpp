@@ -4,6 +4,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/g_handles.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/sleeping_pages.hpp"
 #include "platform/gtk/window_actions.hpp"
@@ -72,7 +73,7 @@ void apply_options(ShellWindow& w, const WindowOptions& o) {
 
 void set_new_window_hook(NewWindowHook hook) { new_window_hook = hook; }
 
-void attach_view(ShellWindow& w) {
+void attach_view(ShellWindow& w, bool waits_for_page) {
     // The view keeps its own reference; the record only borrows it.
     const Ref<WebKitUserContentManager> content_manager(webkit_user_content_manager_new());
     w.content_manager = content_manager.get();
@@ -86,11 +87,12 @@ void attach_view(ShellWindow& w) {
     connect_view_signals(w);
     if (new_window_hook) new_window_hook(w);
     gtk_widget_show(GTK_WIDGET(w.view));
-    webkit_web_view_load_uri(w.view, page_address(w.url).c_str());
+    load_page(w, page_address(w.url), waits_for_page);
 }
 
 void release_view(ShellWindow& w) {
     if (!w.view) return;
+    stop_waiting_for_page(w);  // let go on purpose: nothing to wait for
     detach_script_bridge(w);
     g_signal_handlers_disconnect_by_data(w.view, &w);
     gtk_container_remove(GTK_CONTAINER(w.frame), GTK_WIDGET(w.view));  // the last reference
@@ -116,7 +118,7 @@ ShellWindow& create_shell_window(ShellState& state, const WindowOptions& options
 
     state.windows.emplace(options.label, std::move(owned));
     connect_window_signals(w);
-    if (options.picture.empty() || !start_asleep(w, options.picture)) attach_view(w);
+    if (options.picture.empty() || !start_asleep(w, options.picture)) attach_view(w, !options.visible);
     if (options.visible) show_window(w);
     return w;
 }

@@ -3,6 +3,7 @@
 #include "logging/best_effort.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/own_requests.hpp"
+#include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/shell_state.hpp"
 #include "platform/gtk/sleeping_pages.hpp"
@@ -105,6 +106,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
     ShellState& shell = *w.shell;
     const std::string label = w.label;
+    stop_waiting_for_page(w);
     if (w.view) {
         detach_script_bridge(w);
         g_signal_handlers_disconnect_by_data(w.view, &w);
@@ -145,12 +147,9 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     auto& w = *static_cast<ShellWindow*>(data);
     w.page_loaded = true;
+    // A woken page that never came up: its error page replaces the picture.
+    if (w.recovery.gave_up) reveal_page(w);
     report(w, WindowEventKind::PageLoaded);
-}
-
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                               gpointer) {
-    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
 }
 
 // Moves between the window's own parts are no one reaching for it or leaving.
@@ -197,7 +196,6 @@ void connect_view_signals(ShellWindow& w) {
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
-    g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 }
 
 }  // namespace quillpad::platform::gtk

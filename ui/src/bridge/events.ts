@@ -4,7 +4,7 @@ export interface Events {
   "note://changed": string;
   /** True once a master password is set or the vault unlocked, false once it is locked. */
   "vault://changed": boolean;
-  /** The id of the deleted group. */
+  /** The id of the group added, renamed or deleted. */
   "groups://changed": string;
   "config://changed": true;
   /** `at`: Unix time in milliseconds. */

@@ -19,8 +19,6 @@ import { SetPasswordPanel } from "./panels/SetPasswordPanel";
 
 export const NOTE_TOAST_MS = 2600;
 
-const PANEL_WIDTHS = { colour: 236, reminder: 250, more: 200, groups: 200, password: 250 } as const;
-
 function NoteBody({ state, actions }: { state: NoteState & { note: Note }; actions: NoteActions }) {
   const { note, text, items, fontSize } = state;
   if (note.locked) return <LockScreen actions={actions} />;
@@ -50,7 +48,7 @@ function PanelHost({ open, note, groups, actions, panels, deleteArmed, armDelete
   return (
     <Panel
       key={open.kind}
-      width={PANEL_WIDTHS[open.kind]}
+      width={open.width}
       position={open.position}
       onLeave={open.kind === "password" ? undefined : close}
     >

@@ -9,6 +9,8 @@ import { holdSleepWhile } from "./sleep";
 import type { Group, MetaPatch, Note } from "../types";
 
 export const STORE_DELAY_MS = 600;
+/** Steady typing without a pause is still stored this often, so a crash loses at most this much. */
+export const STORE_MAX_WAIT_MS = 2000;
 export const REFOLD_DELAY_MS = 500;
 export const MIN_FONT_SIZE = 11;
 export const MAX_FONT_SIZE = 32;
@@ -62,6 +64,34 @@ function typingInView(): boolean {
   return document.hasFocus() && (document.activeElement?.matches(EDITING_FIELD) ?? false);
 }
 
+/**
+ * Puts the text cursor at the end of the note's first editing field, once
+ * the view has drawn it, so that typing right after the window appears goes
+ * into the note. A hidden page may never draw a frame, so a timer waits.
+ */
+async function focusEditorWhenDrawn(note: Note): Promise<void> {
+  if (note.readonly || note.locked || note.collapsed) return;
+  await new Promise((resolve) => setTimeout(resolve));
+  const field = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(EDITING_FIELD);
+  if (!field) return;
+  // The cursor goes to the end while the view stays at the top of the text.
+  field.focus({ preventScroll: true });
+  const end = field.value.length;
+  field.setSelectionRange(end, end);
+  field.scrollTop = 0;
+}
+
+/** See .hover-reset in the style sheet. */
+function forgetHoverUntilPointerMoves(): void {
+  const root = document.documentElement;
+  root.classList.add("hover-reset");
+  const moved = () => {
+    root.classList.remove("hover-reset");
+    document.removeEventListener("mousemove", moved, true);
+  };
+  document.addEventListener("mousemove", moved, true);
+}
+
 export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActions] {
   const [note, setNote] = useState<Note | null>(null);
   const [groups, setGroups] = useState<Group[]>([]);
@@ -75,6 +105,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const fontSizeRef = useRef(14);
   const dirty = useRef(false);
   const saveTimer = useRef<Timer>(undefined);
+  const maxWaitTimer = useRef<Timer>(undefined);
+  const unfoldAskedHere = useRef(false);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
   useEffect(() => holdSleepWhile(() => dirty.current), []);
@@ -98,8 +130,12 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       const unfolded = noteRef.current?.collapsed === true && !received.collapsed && received.edge !== null;
       noteRef.current = received;
       setNote(received);
-      // Unfolded where the pointer may not be: no leave would ever come.
-      if (unfolded) scheduleRefold();
+      if (!unfolded) return;
+      // Unfolded on the pointer's visit, where the pointer may not be any
+      // more: no leave would ever come. A note unfolded for another reason
+      // ("打开便签" of a reminder) stays until the pointer has been over it.
+      if (unfoldAskedHere.current) scheduleRefold();
+      unfoldAskedHere.current = false;
     };
     const setText = (value: string) => {
       textRef.current = value;
@@ -109,13 +145,18 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       fontSizeRef.current = size;
       setFontSize(size);
     };
-    // The items are rebuilt from the text without writing them back: only user edits store.
-    const rebuildItems = () => setItems(parseChecklist(textRef.current));
+    // The items are rebuilt from the text without writing them back: only user
+    // edits store. A long plain text is not split into items it does not show.
+    const rebuildItems = () => {
+      if (noteRef.current?.todo) setItems(parseChecklist(textRef.current));
+    };
 
     const storeNow = async () => {
       if (!dirty.current || !noteRef.current) return;
       dirty.current = false;
       clearTimeout(saveTimer.current);
+      clearTimeout(maxWaitTimer.current);
+      maxWaitTimer.current = undefined;
       try {
         takeNote(await api.saveContent(id, textRef.current));
       } catch (err) {
@@ -128,6 +169,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       dirty.current = true;
       clearTimeout(saveTimer.current);
       saveTimer.current = setTimeout(store, STORE_DELAY_MS);
+      maxWaitTimer.current ??= setTimeout(store, STORE_MAX_WAIT_MS);
     };
 
     const reread = async (typingGuard: boolean) => {
@@ -150,7 +192,18 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       rebuildItems();
     };
 
-    const expand = () => void api.expandNote(id).catch(ignore);
+    const expand = () => {
+      unfoldAskedHere.current = true;
+      api.expandNote(id).catch(ignore);
+    };
+
+    const refreshGroups = async () => {
+      try {
+        setGroups(await api.listGroups());
+      } catch {
+        // keep the last list
+      }
+    };
 
     const patch = async (change: MetaPatch) => {
       try {
@@ -186,13 +239,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
           // keep showing the last note
         }
       },
-      async refreshGroups() {
-        try {
-          setGroups(await api.listGroups());
-        } catch {
-          // keep the last list
-        }
-      },
+      refreshGroups,
       patch,
       changeFontSize(delta) {
         const current = fontSizeRef.current;
@@ -208,6 +255,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       },
       async hide() {
         await store();
+        forgetHoverUntilPointerMoves();
         await win.hide().catch(ignore);
       },
       async remove() {
@@ -266,6 +314,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         const keepError = (err: unknown) => setLoadError(errorText(err));
         setGroups(await api.listGroups().catch((err) => (keepError(err), [])));
         rebuildItems();
+        if (noteRef.current) await focusEditorWhenDrawn(noteRef.current);
         await api.noteReady(id).catch(keepError);
         if (!isAlive()) return [];
         return [
@@ -273,6 +322,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
             if (changedId === id) void reread(true);
           }),
           listen("vault://changed", () => void reread(true)),
+          // The chip and the group menu show names; an added, renamed or deleted group changes them.
+          listen("groups://changed", () => void refreshGroups()),
         ];
       },
     };
@@ -289,6 +340,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       window.removeEventListener("pagehide", storeOnUnload);
       unlisteners.forEach((unlisten) => unlisten());
       clearTimeout(refoldTimer.current);
+      clearTimeout(maxWaitTimer.current);
       void actions.store();
     };
   }, [actions]);

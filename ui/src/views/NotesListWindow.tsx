@@ -1,10 +1,12 @@
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 import { api } from "../bridge/commands";
 import { listen } from "../bridge/events";
 import { win } from "../bridge/window";
 import { formatDate } from "../format";
 import { findScheme } from "../palette";
+import { useRowWindow } from "../rowWindow";
 import { Toast, useToast } from "../toast";
+import { useCloseOnEscape } from "./closeOnEscape";
 import type { Group, Note } from "../types";
 import { SETTINGS_TOAST_MS } from "./SettingsWindow";
 import { findMatch, matchSnippet, rowTitle } from "./list/match";
@@ -12,7 +14,6 @@ import { ALL_GROUPS, createListStore, visibleNotes, type ListState, type ListSto
 
 /** Rows have one height, so only those on screen need drawing. */
 export const ROW_HEIGHT = 56;
-const OVERSCAN_ROWS = 6;
 const REFRESH_PAUSE_MS = 120;
 
 const TABS: Array<[ListTab, string]> = [["live", "所有便签"], ["deleted", "最近删除"]];
@@ -23,7 +24,11 @@ function useListStore(): [ListState, ListStore, ReturnType<typeof useToast>[0]] 
   const [state, setState] = useState(store.get);
   useEffect(() => {
     const unsubscribe = store.subscribe(() => setState(store.get()));
-    void store.refresh().then(() => win.setFocus());
+    // The window is created hidden and comes up once its first list is drawn.
+    void store.refresh().then(async () => {
+      await win.show();
+      await win.setFocus();
+    }).catch(() => undefined);
     // A burst of changes (a sync pass) is read once.
     let timer: ReturnType<typeof setTimeout> | undefined;
     const later = () => {
@@ -78,7 +83,7 @@ function NoteRow({ note, query, groups, top, onOpen, onRestore }: RowProps) {
       <div class="list-body">
         <div class={`list-title${note.locked ? " dim" : ""}`}><Highlighted text={rowTitle(note)} query={query} /></div>
         <div class="list-meta">
-          {group && <span class="chip list-group">{group.name}</span>}
+          {group && <span class="chip list-group" title={group.name}>{group.name}</span>}
           <Marks note={note} />
           {snippet && <span class="list-snippet"><Highlighted text={snippet} query={query} /></span>}
         </div>
@@ -91,23 +96,18 @@ function NoteRow({ note, query, groups, top, onOpen, onRestore }: RowProps) {
   );
 }
 
+function emptyText(state: ListState): string {
+  if (!state.loaded) return "";
+  if (state.tab === "deleted") return "没有最近删除的便签";
+  if (state.hits) return "没有找到匹配的便签";
+  return state.group === ALL_GROUPS ? "还没有便签" : "这个分组里还没有便签";
+}
+
 /** Draws only the rows inside the scrolled view, plus a few either side. */
 function VirtualRows({ notes, row }: { notes: Note[]; row: (note: Note, top: number) => preact.JSX.Element }) {
-  const box = useRef<HTMLDivElement>(null);
-  const [scrollTop, setScrollTop] = useState(0);
-  const [height, setHeight] = useState(640);
-  useEffect(() => {
-    const element = box.current!;
-    const measure = () => setHeight(element.clientHeight);
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  const first = Math.max(0, Math.floor(scrollTop / ROW_HEIGHT) - OVERSCAN_ROWS);
-  const last = Math.min(notes.length, Math.ceil((scrollTop + height) / ROW_HEIGHT) + OVERSCAN_ROWS);
+  const { box, first, last, onScroll } = useRowWindow(notes.length, ROW_HEIGHT);
   return (
-    <div class="list-scroll" ref={box} onScroll={(e) => setScrollTop((e.currentTarget as HTMLElement).scrollTop)}>
+    <div class="list-scroll" ref={box} onScroll={onScroll}>
       <div class="list-spacer" style={{ height: `${notes.length * ROW_HEIGHT}px` }}>
         {notes.slice(first, last).map((note, i) => row(note, (first + i) * ROW_HEIGHT))}
       </div>
@@ -117,11 +117,12 @@ function VirtualRows({ notes, row }: { notes: Note[]; row: (note: Note, top: num
 
 export function NotesListWindow() {
   const [state, store, toast] = useListStore();
+  useCloseOnEscape();
   const groups = useMemo(() => new Map(state.groups.map((g) => [g.id, g])), [state.groups]);
   const live = state.tab === "live";
   const notes = live ? visibleNotes(state) : state.deleted;
   const query = live ? state.searched : "";
-  const empty = !state.loaded ? "" : live ? (state.hits ? "没有找到匹配的便签" : "还没有便签") : "没有最近删除的便签";
+  const empty = emptyText(state);
 
   return (
     <div class="app-shell list-shell">
@@ -141,7 +142,7 @@ export function NotesListWindow() {
             }} />
           <div class="list-chips">
             {[{ id: ALL_GROUPS, name: "全部" }, ...state.groups].map((g) => (
-              <button key={g.id} type="button" class={`chip list-chip${g.id === state.group ? " active" : ""}`}
+              <button key={g.id} type="button" title={g.name} class={`chip list-chip${g.id === state.group ? " active" : ""}`}
                 onClick={() => store.setGroup(g.id)}>{g.name}</button>
             ))}
           </div>

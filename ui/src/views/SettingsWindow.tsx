@@ -1,5 +1,6 @@
 import { useState } from "preact/hooks";
 import { Toast, useToast } from "../toast";
+import { useCloseOnEscape } from "./closeOnEscape";
 import { AboutSection } from "./settings/AboutSection";
 import { GeneralSection } from "./settings/GeneralSection";
 import { GroupsSection } from "./settings/GroupsSection";
@@ -22,6 +23,7 @@ const TABS: Array<[Tab, string]> = [
 export function SettingsWindow() {
   const [toast, showToast] = useToast(SETTINGS_TOAST_MS);
   const settings = useSettings(showToast);
+  useCloseOnEscape();
   const [tab, setTab] = useState<Tab>("general");
   const { config, info } = settings.state;
 

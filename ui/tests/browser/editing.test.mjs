@@ -174,4 +174,50 @@ export const tests = [
       assert.equal((await calls(page, "patch_note_meta_cmd"))[0].args.patch.pinned, true);
     },
   },
+  {
+    name: "the editing field has the text cursor before the view reports ready, so typing at once is stored",
+    async run(h) {
+      const cases = [
+        [{ content: "abc" }, "note-editor", "abcxy"],
+        [{ todo: true, content: "[x] a\nb" }, "check-text", "[x] axy\nb"],
+        [{ readonly: true }, "", null],
+      ];
+      for (const [note, focused, stored] of cases) {
+        const page = await h.open("note/n1", { notes: [makeNote(note)] });
+        await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "note_ready_cmd"));
+        const atReady = await page.evaluate(() => window.__fake.focusAtReady);
+        assert.equal(/note-editor|check-text/.exec(atReady ?? "")?.[0] ?? "", focused, `focus at ready: ${atReady}`);
+        if (stored === null) continue;
+        await page.keyboard.type("xy");
+        await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "save_note_content_cmd"));
+        assert.deepEqual(await stores(page), [stored]);
+      }
+    },
+  },
+  {
+    name: "a long note gets the text cursor at its end but is shown from its top",
+    async run(h) {
+      const content = Array.from({ length: 60 }, (_, i) => `line ${i}`).join("\n");
+      const page = await h.open("note/n1", { notes: [makeNote({ content })] });
+      await page.waitForFunction(() => window.__fake.calls.some((c) => c.command === "note_ready_cmd"));
+      const [scrollTop, caret] = await page.$eval(".note-editor", (e) => [e.scrollTop, e.selectionStart]);
+      assert.equal(scrollTop, 0);
+      assert.equal(caret, content.length);
+    },
+  },
+  {
+    name: "steady typing without a 600 ms pause is still stored every 2 s",
+    async run(h) {
+      const page = await openEditor(h);
+      await page.click(".note-editor");
+      const firstKeyAt = await page.evaluate(() => performance.now());
+      await page.keyboard.type("abcdefghijklmnopqrstuvwxyz", { delay: 180 });
+      const storesAt = (await calls(page, "save_note_content_cmd")).map((c) => c.at - firstKeyAt);
+      assert.ok(storesAt.length >= 2, `stored at ${storesAt.map(Math.round)} ms`);
+      assert.ok(storesAt[0] >= 1950 && storesAt[0] < 2400, `first store ${Math.round(storesAt[0])} ms after the first key`);
+      assert.ok(storesAt[1] - storesAt[0] < 2400, `second store ${Math.round(storesAt[1] - storesAt[0])} ms after the first`);
+      const [first] = await stores(page);
+      assert.ok("abcdefghijklmnopqrstuvwxyz".startsWith(first) && first.length >= 8, `first store ${first}`);
+    },
+  },
 ];

@@ -21,6 +21,13 @@
     lastKeyAt: null,
   };
   window.__fake = fake;
+  // The web view's own dialogs speak the system's language: any use fails the test.
+  for (const name of ["alert", "confirm", "prompt"]) {
+    window[name] = () => {
+      console.error(`native ${name} dialog used`);
+      return null;
+    };
+  }
   fake.tones = [];
 
   // Records the tones a chime schedules instead of sounding them.
@@ -86,7 +93,11 @@
       return note;
     },
     list_groups_cmd: () => fake.groups,
-    note_ready_cmd: () => null,
+    note_ready_cmd: () => {
+      // Where the keyboard goes the moment the shell shows and focuses the window.
+      fake.focusAtReady = document.activeElement ? document.activeElement.className : null;
+      return null;
+    },
     save_note_content_cmd: ({ id, content }) => {
       const note = writable(id);
       note.content = content;
@@ -151,17 +162,20 @@
       fake.config.templates = templates;
       return null;
     },
-    sync_status_cmd: () => ({ enabled: fake.config.sync.enabled, dir: fake.config.sync.dir, deviceId: "dev-1234", deviceName: "DESK-PC", lastResult: null }),
+    sync_status_cmd: () => ({ enabled: fake.config.sync.enabled, dir: fake.config.sync.dir, deviceId: "dev-1234", deviceName: "DESK-PC", lastResult: null, lastError: scenario.syncError || null, lastSyncAt: scenario.syncError ? 1 : null }),
     sync_now_cmd: () => fake.syncResult,
     templates_status_cmd: () => ({ dir: fake.config.templates.dir, pushedCount: 2 }),
     templates_pull_cmd: () => [1, 0],
     upsert_group_cmd: ({ group }) => {
+      if ([...group.name].length > 40) fail("分组名不能超过 40 个字符");
       const id = group.id || `g${fake.groups.length + 1}`;
+      event("groups://changed", id);
       fake.groups = [...fake.groups.filter((g) => g.id !== id), { ...group, id }];
       return null;
     },
     delete_group_cmd: ({ id }) => {
       fake.groups = fake.groups.filter((g) => g.id !== id);
+      event("groups://changed", id);
       return null;
     },
     expand_note_cmd: ({ id }) => (noteOf(id), null),

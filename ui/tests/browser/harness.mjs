@@ -92,3 +92,10 @@ export const dispatch = (page, name, payload) =>
   page.evaluate(([n, p]) => window.__quillpad.dispatch(n, JSON.stringify(p)), [name, payload]);
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/**
+ * The page's size in a window of `width` x `height` at the desktop's text
+ * scale (GDK_DPI_SCALE): the web view zooms the whole page by the scale, so
+ * the page lays itself out in a window that many times smaller.
+ */
+export const zoomedViewport = ({ width, height, text = 1 }) => ({ width: Math.floor(width / text), height: Math.floor(height / text) });

@@ -45,6 +45,44 @@ export const tests = [
     },
   },
   {
+    name: "Esc closes the open panel, the password panel too",
+    async run(h) {
+      const opens = [
+        async (page) => page.click('button[title="颜色/透明度"]'),
+        async (page) => page.click('button[title="提醒"]'),
+        async (page) => {
+          await page.click('button[title="更多"]');
+          await menuItem(page, "🔒 加密此便签").click();
+          await page.waitForSelector(".panel input[type=password]");
+          await page.keyboard.type("abc");
+        },
+      ];
+      for (const open of opens) {
+        const page = await openNote(h);
+        await open(page);
+        assert.equal(await page.locator(".panel").count(), 1);
+        await page.keyboard.press("Escape");
+        assert.equal(await page.locator(".panel").count(), 0);
+      }
+    },
+  },
+  {
+    name: "a press elsewhere in the note closes the panel; the password panel too, but not the pointer leaving it",
+    async run(h) {
+      const page = await openNote(h);
+      await page.click('button[title="颜色/透明度"]');
+      await page.click(".note-editor", { position: { x: 20, y: 100 } });
+      assert.equal(await page.locator(".panel").count(), 0, "the colour panel stays open");
+      await page.click('button[title="更多"]');
+      await menuItem(page, "🔒 加密此便签").click();
+      await page.waitForSelector(".panel input[type=password]");
+      await page.mouse.move(5, 280);
+      assert.equal(await page.locator(".panel").count(), 1, "leaving the password panel closed it");
+      await page.click(".note-footer");
+      assert.equal(await page.locator(".panel").count(), 0, "the password panel stays open");
+    },
+  },
+  {
     name: "a translucent note paints its card opaque: the shell makes the whole window see-through",
     async run(h) {
       const page = await openNote(h, { opacity: 0.6 });
@@ -107,11 +145,52 @@ export const tests = [
     async run(h) {
       const page = await openNote(h, { remindAt: Date.now() + 3_600_000 });
       await page.click('button[title="提醒"]');
-      assert.notEqual(await page.inputValue(".reminder-field"), "");
+      assert.notEqual(await page.inputValue(".reminder-field >> nth=0"), "");
       await page.click("text=清除");
       await page.waitForSelector(".toast.ok");
       assert.equal((await calls(page, "set_reminder_cmd"))[0].args.remindAt, null);
       assert.equal(await page.textContent(".toast"), "提醒已清除");
+    },
+  },
+  {
+    name: "a half-typed or impossible reminder time is refused and changes nothing; only empty fields clear",
+    async run(h) {
+      const remindAt = Date.now() + 3_600_000;
+      const fill = async (page, texts) => {
+        for (const [i, text] of texts.entries()) await page.fill(`.reminder-field >> nth=${i}`, text);
+      };
+      for (const texts of [["2030", "", "07", "09", "05"], ["2030", "02", "30", "09", "05"], ["2030", "03", "07", "25", "00"]]) {
+        const page = await openNote(h, { remindAt });
+        await page.click('button[title="提醒"]');
+        await fill(page, texts);
+        await page.click("text=保存提醒");
+        await page.waitForSelector(".toast.err");
+        assert.equal(await page.textContent(".toast"), "提醒时间不完整或无效，提醒未改动", texts.join(","));
+        assert.deepEqual(await calls(page, "set_reminder_cmd"), []);
+        assert.equal(await page.locator(".panel").count(), 1, "the panel stays open");
+      }
+      const page = await openNote(h, { remindAt });
+      await page.click('button[title="提醒"]');
+      await fill(page, ["", "", "", "", ""]);
+      await page.click("text=保存提醒");
+      await page.waitForSelector(".toast.ok");
+      assert.equal(await page.textContent(".toast"), "提醒已清除");
+      assert.equal((await calls(page, "set_reminder_cmd"))[0].args.remindAt, null);
+    },
+  },
+  {
+    name: "the reminder fields read year, month, day and a 24-hour time, with no example values",
+    async run(h) {
+      const page = await openNote(h);
+      await page.click('button[title="提醒"]');
+      const fields = await page.$$eval(".reminder-field", (inputs) => inputs.map((i) => [i.type, i.value, i.placeholder]));
+      assert.deepEqual(fields, Array(5).fill(["text", "", ""]));
+      assert.equal(await page.textContent(".reminder-fields"), "年月日:");
+      await page.click("text=今天18点");
+      const values = await page.$$eval(".reminder-field", (inputs) => inputs.map((i) => i.value));
+      const today = new Date();
+      assert.deepEqual(values, [String(today.getFullYear()), String(today.getMonth() + 1).padStart(2, "0"),
+        String(today.getDate()).padStart(2, "0"), "18", "00"]);
     },
   },
   {

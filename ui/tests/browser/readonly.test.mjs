@@ -13,26 +13,18 @@ const fontSizeOf = (page, selector) => page.$eval(selector, (el) => getComputedS
 
 export const tests = [
   {
-    name: "a read-only note shows its banner and keeps its text, mode, colour, opacity and font size",
+    name: "a read-only note shows its banner, keeps its text and shows no button that could only be refused",
     async run(h) {
       const page = await openReadOnly(h);
       assert.equal(await page.textContent(".readonly-banner"), "📢 企业下发 · 只读");
+      assert.deepEqual(await page.$$eval(".hbtn", (buttons) => buttons.map((b) => b.textContent)), ["🔔", "⋯", "✕"]);
       await page.click(".note-editor");
       await page.keyboard.type("abc");
-      await page.click('button[title="待办清单"]');
-      await page.click('button[title="字号 +"]');
-      await page.click('button[title="颜色/透明度"]');
-      await page.click('.colour-dot[title="薄荷绿"]');
-      await page.fill(".opacity-slider", "0.5");
       await sleep(800);
       assert.equal(await page.inputValue(".note-editor"), "公告");
       assert.deepEqual(await calls(page, "save_note_content_cmd"), []);
-      const patches = (await calls(page, "patch_note_meta_cmd")).map((c) => c.args.patch);
-      assert.ok(!patches.some((p) => "todo" in p), "the checklist switch sends nothing");
       assert.equal(await fontSizeOf(page, ".note-editor"), "14px");
-      assert.equal(await page.getAttribute(".colour-dot.current", "title"), "天青蓝");
-      assert.equal(await page.inputValue(".opacity-slider"), "1");
-      assert.equal(await page.$(".toast"), null, "refused restyling is not reported");
+      assert.equal(await page.$(".toast"), null);
     },
   },
   {

@@ -61,6 +61,34 @@ export const tests = [
     },
   })),
   {
+    name: "a manual sync on a missing folder says so in an error toast and the status line keeps the error",
+    async run(h) {
+      const error = "同步错误: 同步目录不存在或不是文件夹: /mnt/share";
+      const page = await openSettings(h, { failures: { sync_now_cmd: [error] }, syncError: error });
+      await tab(page, "多端同步");
+      await page.click("text=立即同步");
+      assert.equal(await toastText(page), error);
+      assert.ok(await page.$eval(".toast", (t) => t.classList.contains("err")));
+      assert.equal(await page.textContent(".sync-status"), `上次同步失败：${error}`);
+    },
+  },
+  {
+    name: "the sync folder field says nothing on focus and shows an error only once something invalid is typed",
+    async run(h) {
+      const page = await openSettings(h);
+      await tab(page, "多端同步");
+      const field = 'input[placeholder$="或本地测试目录"]';
+      await page.click(field);
+      await sleep(200);
+      assert.equal(await page.$(".toast"), null);
+      assert.equal(await page.$(".field-error"), null);
+      await page.fill(field, "notes");
+      assert.equal(await page.textContent(".field-error"), "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步");
+      await page.fill(field, "/srv/quillpad");
+      assert.equal(await page.$(".field-error"), null);
+    },
+  },
+  {
     name: "a group name of only blanks adds nothing; a real one is added with the next sort position",
     async run(h) {
       const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });
@@ -81,11 +109,17 @@ export const tests = [
     async run(h) {
       const page = await openSettings(h, { groups: [{ id: "g1", name: "工作", color: null, sort: 0 }] });
       await tab(page, "分组");
-      for (const answer of ["工作", null, "学习"]) {
-        page.once("dialog", (d) => (answer === null ? d.dismiss() : d.accept(answer)));
+      // The in-page dialog: 确定 or Enter takes the name, 取消 or Esc cancel (and leave the window open).
+      for (const [answer, finish] of [["工作", "确定"], [null, "取消"], [null, "Escape"], ["学习", "Enter"]]) {
         await page.click("text=改名");
+        await page.waitForSelector(".dialog");
+        if (answer !== null) await page.fill(".dialog input", answer);
+        if (finish === "Escape" || finish === "Enter") await page.keyboard.press(finish);
+        else await page.click(`.dialog button:text-is("${finish}")`);
+        assert.equal(await page.locator(".dialog").count(), 0, `the dialog stays after ${finish}`);
         await sleep(100);
       }
+      assert.ok(!(await page.evaluate(() => window.__fake.windowOps)).includes("close"), "Esc closed the window");
       const renames = (await calls(page, "upsert_group_cmd")).map((c) => c.args.group);
       assert.deepEqual(renames, [{ id: "g1", name: "学习", color: null, sort: 0 }]);
     },

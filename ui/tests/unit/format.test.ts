@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { formatDate, formatReminderChip, fromDateTimeField, toDateTimeField } from "../../src/format";
-import { initialReminderField } from "../../src/note/panels/ReminderPanel";
+import {
+  formatDate, formatReminderChip, fromDateTimeField, fromDateTimeParts, NO_DATE_TIME, toDateTimeParts,
+} from "../../src/format";
+import { initialReminderParts } from "../../src/note/panels/ReminderPanel";
 
 const local = (y: number, mo: number, d: number, h = 0, mi = 0) => new Date(y, mo - 1, d, h, mi).getTime();
 
@@ -20,10 +22,6 @@ describe("date texts", () => {
     expect(formatDate(ms)).toBe(text);
   });
 
-  it("writes the date-time field to the minute", () => {
-    expect(toDateTimeField(new Date(2025, 2, 7, 9, 5, 42).getTime())).toBe("2025-03-07T09:05");
-  });
-
   it.each([
     ["2025-03-07T09:05", local(2025, 3, 7, 9, 5)],
     ["", null],
@@ -34,11 +32,32 @@ describe("date texts", () => {
     expect(fromDateTimeField(value)).toBe(ms);
   });
 
+  const march7 = { year: "2025", month: "03", day: "07", hour: "09", minute: "05" };
+
   it.each([
-    [local(2025, 3, 7, 9, 5), local(2025, 3, 7, 9, 0), "2025-03-07T09:05"],
-    [local(2025, 3, 7, 9, 5), local(2025, 3, 7, 10, 0), ""],
-    [null, local(2025, 3, 7, 10, 0), ""],
-  ])("reminder field opens for %s at %s as %j", (remindAt, now, field) => {
-    expect(initialReminderField(remindAt, now)).toBe(field);
+    [local(2025, 3, 7, 9, 5), local(2025, 3, 7, 9, 0), march7],
+    [local(2025, 3, 7, 9, 5), local(2025, 3, 7, 10, 0), NO_DATE_TIME],
+    [null, local(2025, 3, 7, 10, 0), NO_DATE_TIME],
+  ])("reminder fields open for %s at %s as %j", (remindAt, now, parts) => {
+    expect(initialReminderParts(remindAt, now)).toEqual(parts);
+  });
+
+  it("writes the reminder fields to the minute, 24-hour clock", () => {
+    expect(toDateTimeParts(new Date(2025, 2, 7, 21, 5, 42).getTime())).toEqual({ ...march7, hour: "21" });
+  });
+
+  it.each([
+    [march7, local(2025, 3, 7, 9, 5)],
+    [{ ...march7, month: "3", day: "7", hour: "9", minute: " 5 " }, local(2025, 3, 7, 9, 5)],
+    [NO_DATE_TIME, "empty"],
+    [{ ...NO_DATE_TIME, hour: " " }, "empty"],
+    [{ ...march7, day: "" }, null],
+    [{ ...march7, minute: "" }, null],
+    [{ ...march7, year: "25" }, null],
+    [{ ...march7, month: "02", day: "30" }, null],
+    [{ ...march7, hour: "24" }, null],
+    [{ ...march7, minute: "6x" }, null],
+  ])("reads the reminder fields %j", (parts, expected) => {
+    expect(fromDateTimeParts(parts)).toBe(expected);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { placePanel } from "../../src/placement";
+import { panelWidth, placePanel } from "../../src/placement";
 import { stripMarks } from "../../src/strip";
 
 describe("strip marks", () => {
@@ -33,5 +33,18 @@ describe("panel placement", () => {
     [{ left: 200, bottom: 30 }, 240, { left: 8, top: 36 }],
   ])("button %j in a window %i wide", (button, width, position) => {
     expect(placePanel(button, width)).toEqual(position);
+  });
+
+  it.each([
+    // [own width, window width, panel width, left of a panel opened by the rightmost button]
+    [236, 220, 204, 8],
+    [250, 300, 250, 30],
+    [250, 258, 242, 8],
+    [200, 220, 200, 8],
+  ])("a %i px panel in a window %i wide is %i px wide at %i", (own, inner, width, left) => {
+    expect(panelWidth(own, inner)).toBe(width);
+    const placed = placePanel({ left: inner - 30, bottom: 34 }, inner, width);
+    expect(placed.left).toBe(left);
+    expect(placed.left + width).toBeLessThanOrEqual(inner - 8);
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { wholeNumberIn } from "../../src/views/settings/fields";
-import { createSettingsStore, type SettingsCommands } from "../../src/views/settings/store";
+import { createSettingsStore, syncDirError, syncStatusLine, type SettingsCommands } from "../../src/views/settings/store";
 import type { AppConfig } from "../../src/types";
 
 const CONFIG: AppConfig = {
@@ -21,7 +21,7 @@ function fakeCommands(): SettingsCommands {
     vaultSetPassword: vi.fn(async () => null),
     vaultUnlock: vi.fn(async () => null),
     vaultLock: vi.fn(async () => null),
-    syncStatus: vi.fn(async () => ({ enabled: true, dir: "/srv/notes", deviceId: "d1", deviceName: "PC", lastResult: null })),
+    syncStatus: vi.fn(async () => ({ enabled: true, dir: "/srv/notes", deviceId: "d1", deviceName: "PC", lastResult: null, lastError: null, lastSyncAt: null })),
     syncNow: vi.fn(async (): Promise<[number, number]> => [1, 0]),
     saveSyncConfig: vi.fn(async () => null),
     templatesStatus: vi.fn(async () => ({ dir: "", pushedCount: 0 })),
@@ -90,5 +90,39 @@ describe("settings store", () => {
     await first;
     expect(store.get()[flag]).toBe(false);
     expect(toast).toHaveBeenCalledWith("同步错误: 目录不可用");
+  });
+});
+
+describe("sync folder and status line", () => {
+  it.each([
+    ["/srv/notes", null], ["\\\\server\\share\\quillpad", null], ["D:\\同步", null], ["d:/notes", null],
+    ["", "请填写同步域目录"], ["   ", "请填写同步域目录"],
+    ["notes", "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步"],
+    ["\\\\server", "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步"],
+  ])("%j gives %j", (dir, expected) => {
+    expect(syncDirError(dir)).toBe(expected);
+  });
+
+  it("shows the last error until a cycle goes through, then when it ended", () => {
+    const base = { enabled: true, dir: "/x", deviceId: "d", deviceName: "PC", lastResult: null };
+    expect(syncStatusLine(null)).toBeNull();
+    expect(syncStatusLine({ ...base, lastError: null, lastSyncAt: null })).toBeNull();
+    expect(syncStatusLine({ ...base, lastError: "同步错误: 同步目录不可写: /x", lastSyncAt: 5 }))
+      .toEqual({ text: "上次同步失败：同步错误: 同步目录不可写: /x", failed: true });
+    const at = new Date(2026, 0, 2, 9, 5, 7).getTime();
+    expect(syncStatusLine({ ...base, lastError: null, lastSyncAt: at })).toEqual({ text: "上次同步成功：09:05:07", failed: false });
+  });
+
+  it("reads the status again after a failed manual sync, so the line shows the failure", async () => {
+    const api = fakeCommands();
+    vi.mocked(api.syncNow).mockRejectedValue("同步错误: 同步目录不存在或不是文件夹: /x");
+    const { store, toast } = await startedStore(api);
+    vi.mocked(api.syncStatus).mockResolvedValue({
+      enabled: true, dir: "/x", deviceId: "d1", deviceName: "PC", lastResult: null,
+      lastError: "同步错误: 同步目录不存在或不是文件夹: /x", lastSyncAt: 9,
+    });
+    await store.syncNow();
+    expect(toast).toHaveBeenCalledWith("同步错误: 同步目录不存在或不是文件夹: /x");
+    expect(store.get().sync?.lastError).toBe("同步错误: 同步目录不存在或不是文件夹: /x");
   });
 });

@@ -30,7 +30,7 @@ export function GroupsPanel({ note, groups, actions, close }: GroupsPanelProps) 
       <PanelTitle>分配分组</PanelTitle>
       <MenuItem dim={note.groupId == null} onClick={() => void assign(null)}>无分组</MenuItem>
       {groups.map((group) => (
-        <MenuItem key={group.id} onClick={() => void assign(group.id)}>{group.name}</MenuItem>
+        <MenuItem key={group.id} title={group.name} onClick={() => void assign(group.id)}>{group.name}</MenuItem>
       ))}
       <Separator />
       <MenuItem onClick={manage}>管理分组…</MenuItem>

@@ -1,5 +1,5 @@
 import type { ComponentChildren } from "preact";
-import type { PanelPosition } from "../../placement";
+import { PANEL_MARGIN, type PanelPosition } from "../../placement";
 
 interface PanelProps {
   width: number;
@@ -9,11 +9,13 @@ interface PanelProps {
   children: ComponentChildren;
 }
 
+/** A panel taller than the room under its button scrolls inside the window. */
 export function Panel({ width, position, onLeave, children }: PanelProps) {
+  const { left, top } = position;
   return (
     <div
       class="panel"
-      style={{ width: `${width}px`, left: `${position.left}px`, top: `${position.top}px` }}
+      style={{ width: `${width}px`, left: `${left}px`, top: `${top}px`, maxHeight: `calc(100vh - ${top + PANEL_MARGIN}px)` }}
       onMouseLeave={onLeave}
     >
       {children}
@@ -29,12 +31,13 @@ interface MenuItemProps {
   onClick(): void;
   danger?: boolean;
   dim?: boolean;
+  title?: string;
   children: ComponentChildren;
 }
 
-export function MenuItem({ onClick, danger, dim, children }: MenuItemProps) {
+export function MenuItem({ onClick, danger, dim, title, children }: MenuItemProps) {
   return (
-    <button type="button" class={`menu-item${danger ? " danger" : ""}${dim ? " dim" : ""}`} onClick={onClick}>
+    <button type="button" class={`menu-item${danger ? " danger" : ""}${dim ? " dim" : ""}`} title={title} onClick={onClick}>
       {children}
     </button>
   );

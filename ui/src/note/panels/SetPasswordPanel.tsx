@@ -12,7 +12,7 @@ interface SetPasswordPanelProps {
 
 export function SetPasswordPanel({ noteId, actions, panels }: SetPasswordPanelProps) {
   const [password, setPassword] = useState("");
-  const confirm = async () => {
+  const submit = async () => {
     if (await setPasswordAndEncrypt(noteId, password, actions, panels)) setPassword("");
   };
   return (
@@ -26,11 +26,11 @@ export function SetPasswordPanel({ noteId, actions, panels }: SetPasswordPanelPr
         autoFocus
         onInput={(event) => setPassword(event.currentTarget.value)}
         onKeyDown={(event) => {
-          if (event.key === "Enter" && !event.isComposing) void confirm();
+          if (event.key === "Enter" && !event.isComposing) void submit();
         }}
       />
       <div class="panel-buttons">
-        <button type="button" class="btn primary grow" onClick={() => void confirm()}>确定并加密</button>
+        <button type="button" class="btn primary grow" onClick={() => void submit()}>确定并加密</button>
         <button type="button" class="btn" onClick={() => panels.close()}>取消</button>
       </div>
     </>

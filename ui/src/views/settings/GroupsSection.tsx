@@ -1,8 +1,17 @@
+import { useState } from "preact/hooks";
+import type { Group } from "../../types";
 import { textFrom } from "./fields";
 import type { SettingsProps } from "./model";
+import { RenameDialog } from "./RenameDialog";
 
 export function GroupsSection({ state, store }: SettingsProps) {
   const { groups } = state;
+  const [renaming, setRenaming] = useState<Group | null>(null);
+  const finishRename = (name: string | null) => {
+    const group = renaming;
+    setRenaming(null);
+    if (group) void store.renameGroup(group, name);
+  };
   return (
     <section>
       <h2 class="section-heading tight">分组管理</h2>
@@ -19,14 +28,14 @@ export function GroupsSection({ state, store }: SettingsProps) {
         {groups.length === 0 && <div class="hint">还没有分组</div>}
         {groups.map((group) => (
           <div key={group.id} class="group-row">
-            <span class="group-name">📁 {group.name}</span>
+            <span class="group-name" title={group.name}>📁 {group.name}</span>
             <span class="grow" />
-            <button type="button" class="btn small"
-              onClick={() => void store.renameGroup(group, window.prompt("修改分组名", group.name))}>改名</button>
+            <button type="button" class="btn small" onClick={() => setRenaming(group)}>改名</button>
             <button type="button" class="btn danger small" onClick={() => void store.deleteGroup(group)}>删除</button>
           </div>
         ))}
       </div>
+      {renaming && <RenameDialog group={renaming} done={finishRename} />}
     </section>
   );
 }

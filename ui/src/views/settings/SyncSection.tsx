@@ -1,12 +1,23 @@
+import { useEffect, useState } from "preact/hooks";
 import type { SyncConfig } from "../../types";
 import { checkedFrom, textFrom } from "./fields";
 import type { SettingsProps } from "./model";
-import { NUMBER_FIELDS } from "./store";
+import { NUMBER_FIELDS, syncDirError, syncStatusLine } from "./store";
 
 const SAMPLE_SYNC_DIR = "\\\\192.168.1.20\\share\\quillpad";
+/** How often the status line is read again while the section is shown. */
+const STATUS_PERIOD_MS = 3000;
 
 export function SyncSection({ state, store, sync }: SettingsProps & { sync: SyncConfig }) {
   const edit = (change: Partial<SyncConfig>) => store.editConfig("sync", change);
+  // The folder is judged only once the user has typed in it.
+  const [dirTyped, setDirTyped] = useState(false);
+  const dirError = dirTyped ? syncDirError(sync.dir) : null;
+  const status = syncStatusLine(state.sync);
+  useEffect(() => {
+    const timer = setInterval(() => void store.refreshSync(), STATUS_PERIOD_MS);
+    return () => clearInterval(timer);
+  }, [store]);
   return (
     <section>
       <h2 class="section-heading tight">多端同步</h2>
@@ -21,8 +32,12 @@ export function SyncSection({ state, store, sync }: SettingsProps & { sync: Sync
         <label class="form-stack">
           {" 同步域目录（共享路径） "}
           <input type="text" class="input" value={sync.dir} placeholder={`${SAMPLE_SYNC_DIR} 或本地测试目录`}
-            onFocus={() => store.toast("请直接粘贴同步域目录路径（可为 Nerova 共享目录的 UNC 路径）")}
-            onInput={(e) => edit({ dir: textFrom(e) })} />
+            aria-invalid={dirError !== null}
+            onInput={(e) => {
+              setDirTyped(true);
+              edit({ dir: textFrom(e) });
+            }} />
+          {dirError && <span class="field-error">{dirError}</span>}
         </label>
         <label class="form-stack">
           {" 拉取轮询间隔（秒） "}
@@ -35,6 +50,7 @@ export function SyncSection({ state, store, sync }: SettingsProps & { sync: Sync
           <br />
           {"冲突策略：最后编辑胜 + 保留副本（数据不丢）。 "}
         </div>
+        {status && <div class={status.failed ? "sync-status field-error" : "sync-status hint"} role="status">{status.text}</div>}
         <div class="button-row">
           <button type="button" class="btn primary" onClick={() => void store.saveSync()}>保存同步配置</button>
           <button type="button" class="btn" disabled={state.syncing} onClick={() => void store.syncNow()}>

@@ -9,6 +9,11 @@ function vaultState(hasPassword: boolean, unlocked: boolean): string {
 export function VaultBlock({ state, store }: SettingsProps) {
   const { hasPassword = false, unlocked = false, encryptedCount = 0 } = state.vault ?? {};
   const { oldPassword, newPassword } = state.drafts;
+  // Enter submits what the row's first button would: unlocking a locked vault, else setting the password.
+  const submitOnEnter = (event: KeyboardEvent) => {
+    if (event.key !== "Enter" || event.isComposing) return;
+    void (hasPassword && !unlocked ? store.unlock() : store.setPassword());
+  };
   return (
     <div class="vault-block">
       <div class="vault-title">加密便签主密码</div>
@@ -16,10 +21,10 @@ export function VaultBlock({ state, store }: SettingsProps) {
       <div class="vault-row">
         {hasPassword && (
           <input type="password" class="input w150" placeholder="旧主密码" value={oldPassword}
-            onInput={(e) => store.editDraft("oldPassword", textFrom(e))} />
+            onInput={(e) => store.editDraft("oldPassword", textFrom(e))} onKeyDown={submitOnEnter} />
         )}
         <input type="password" class="input w150" placeholder={hasPassword ? "新主密码" : "设置主密码"}
-          value={newPassword} onInput={(e) => store.editDraft("newPassword", textFrom(e))} />
+          value={newPassword} onInput={(e) => store.editDraft("newPassword", textFrom(e))} onKeyDown={submitOnEnter} />
         <button type="button" class="btn" onClick={() => void store.setPassword()}>
           {hasPassword ? "更换主密码" : "设置主密码"}
         </button>

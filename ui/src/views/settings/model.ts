@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { api } from "../../bridge/commands";
+import { listen } from "../../bridge/events";
 import { win } from "../../bridge/window";
 import { playConfirmationChime } from "../../chime";
 import type { ShowToast } from "../../toast";
@@ -26,7 +27,12 @@ export function useSettings(toast: ShowToast): SettingsProps {
   useEffect(() => {
     const unsubscribe = store.subscribe(() => setState(store.get()));
     void store.start();
-    return unsubscribe;
+    // Unlocked or locked from a note: the vault block must not keep its old state.
+    const stopVault = listen("vault://changed", () => void store.refreshVault());
+    return () => {
+      stopVault();
+      unsubscribe();
+    };
   }, [store]);
   return { state, store };
 }

@@ -51,6 +51,8 @@ export interface SettingsStore {
   get(): SettingsState;
   subscribe(listener: () => void): () => void;
   start(): Promise<void>;
+  /** Reads the vault's state again (after "vault://changed"). */
+  refreshVault(): Promise<void>;
   editConfig<S extends Section>(section: S, change: Partial<AppConfig[S]>): void;
   editDraft(name: keyof Drafts, text: string): void;
   saveGeneral(): Promise<void>;
@@ -59,10 +61,12 @@ export interface SettingsStore {
   lock(): Promise<unknown>;
   saveSync(): Promise<void>;
   syncNow(): Promise<void>;
+  /** Re-reads the sync status, for the status line; failures are left for the next read. */
+  refreshSync(): Promise<void>;
   saveTemplates(): Promise<void>;
   pullTemplates(): Promise<void>;
   addGroup(): Promise<void>;
-  /** `answer` is what the rename prompt returned, null when it was cancelled. */
+  /** `answer` is the name typed into the rename dialog, null when it was cancelled. */
   renameGroup(group: Group, answer: string | null): Promise<void>;
   deleteGroup(group: Group): Promise<unknown>;
   toast: ShowToast;
@@ -78,6 +82,27 @@ export function syncDoneText([applied, conflicts]: [number, number]): string {
   const base = `同步完成：应用 ${applied} 条`;
   return conflicts !== 0 ? `${base}，产生冲突副本 ${conflicts} 条` : base;
 }
+
+/** What is wrong with a typed sync folder, or null: it must be a whole path (a UNC path, a drive, or from "/"). */
+export function syncDirError(dir: string): string | null {
+  const trimmed = dir.trim();
+  if (trimmed === "") return "请填写同步域目录";
+  if (/^(\\\\[^\\]+\\[^\\]+|[A-Za-z]:[\\/]|\/)/.test(trimmed)) return null;
+  return "同步域目录须为完整路径，例如 \\\\服务器\\共享\\quillpad 或 /home/用户/同步";
+}
+
+/** The status line: the last error until a cycle goes through, else when the last one ended. */
+export function syncStatusLine(status: SyncStatus | null): { text: string; failed: boolean } | null {
+  if (status?.lastError) return { text: `上次同步失败：${status.lastError}`, failed: true };
+  if (!status?.lastSyncAt) return null;
+  const at = new Date(status.lastSyncAt);
+  const two = (n: number) => String(n).padStart(2, "0");
+  return { text: `上次同步成功：${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`, failed: false };
+}
+
+/** The longest group name the core keeps, in characters. */
+export const MAX_GROUP_NAME = 40;
+export const GROUP_NAME_TOO_LONG = `分组名不能超过 ${MAX_GROUP_NAME} 个字符`;
 
 function numberFieldError(name: NumberField): string {
   const { label, min, max } = NUMBER_FIELDS[name];
@@ -109,6 +134,12 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
   const refreshSync = async () => put({ sync: await api.syncStatus() });
   const refreshTemplates = async () => put({ templates: await api.templatesStatus() });
   const refreshGroups = async () => put({ groups: await api.listGroups() });
+  /** The name within the limit, or null after saying it is too long. */
+  const groupNameFits = (name: string) => {
+    if ([...name].length <= MAX_GROUP_NAME) return true;
+    toast(GROUP_NAME_TOO_LONG);
+    return false;
+  };
   const reloadAll = async () => {
     takeConfig(await api.getConfig());
     await refreshVault();
@@ -157,8 +188,12 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
       await attempt(async () => {
         put({ info: await api.appInfo() });
         await reloadAll();
-        await showWindow();
       });
+      // The window is created hidden: it comes up even when reading failed, to show why.
+      await attempt(showWindow);
+    },
+    async refreshVault() {
+      await refreshVault().catch(() => undefined);
     },
     editConfig,
     editDraft: (name, text) => putDrafts({ [name]: text }),
@@ -201,9 +236,15 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
       }, "同步配置已保存");
     },
     syncNow: () => exclusively("syncing", async () => {
-      toast(syncDoneText(await api.syncNow()), "ok");
-      await reloadAll();
+      try {
+        toast(syncDoneText(await api.syncNow()), "ok");
+        await reloadAll();
+      } finally {
+        // The status line shows a failure as well.
+        await refreshSync().catch(() => undefined);
+      }
     }),
+    refreshSync: () => refreshSync().catch(() => undefined),
     async saveTemplates() {
       const templates = state.config?.templates;
       if (!templates) return;
@@ -219,7 +260,7 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
     }),
     async addGroup() {
       const name = state.drafts.groupName.trim();
-      if (!name) return;
+      if (!name || !groupNameFits(name)) return;
       await attempt(async () => {
         await api.upsertGroup({ id: "", name, color: null, sort: state.groups.length });
         putDrafts({ groupName: "" });
@@ -228,7 +269,7 @@ export function createSettingsStore({ api, toast, chime, showWindow }: SettingsD
     },
     async renameGroup(group, answer) {
       const name = answer?.trim();
-      if (!name || name === group.name) return;
+      if (!name || name === group.name || !groupNameFits(name)) return;
       await attempt(async () => {
         await api.upsertGroup({ ...group, name });
         await refreshGroups();

@@ -1,4 +1,4 @@
-#include "platform/posix/private_files.hpp"
+#include "platform/os/private_files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

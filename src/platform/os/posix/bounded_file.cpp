@@ -1,4 +1,4 @@
-#include "platform/posix/bounded_file.hpp"
+#include "platform/os/bounded_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,6 +63,13 @@ BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_
     if (::fstat(fd.get(), &st) != 0) return failed(errno);
     if (auto refused = refusal(st, max_bytes)) return *refused;
     return read_to_end(fd.get(), static_cast<uint64_t>(st.st_size), max_bytes);
+}
+
+BoundedRead read_bounded_file(const std::filesystem::path& file, uint64_t max_bytes, SymbolicLinks links) {
+    const auto parent = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    const base::FileDescriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return failed(errno);
+    return read_bounded_file(dir.get(), file.filename().string(), max_bytes, links);
 }
 
 }  // namespace quillpad::platform

@@ -1,8 +1,8 @@
-#include "platform/posix/data_folder.hpp"
+#include "platform/os/data_folder.hpp"
 
-#include "platform/posix/private_files.hpp"
+#include "platform/os/executable.hpp"
+#include "platform/os/private_files.hpp"
 
-#include <cstdlib>
 #include <stdexcept>
 
 namespace quillpad::platform {
@@ -10,16 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> executable_dir() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    return exe.parent_path();
-}
-
 std::optional<fs::path> detect_portable_exe_dir() {
-    const auto dir = executable_dir();
-    if (dir && has_portable_marker(*dir)) return dir;
+    const auto exe = executable_path();
+    if (exe && has_portable_marker(exe->parent_path())) return exe->parent_path();
     return std::nullopt;
 }
 
@@ -39,18 +32,9 @@ const std::optional<fs::path>& portable_exe_dir() {
 
 bool is_portable() { return portable_exe_dir().has_value(); }
 
-std::optional<fs::path> installed_data_folder(const char* xdg_config_home, const char* home) {
-    // Relative values are ignored, as the XDG base-directory rules say.
-    if (xdg_config_home && fs::path(xdg_config_home).is_absolute()) {
-        return fs::path(xdg_config_home) / kAppIdentifier;
-    }
-    if (home && *home) return fs::path(home) / ".config" / kAppIdentifier;
-    return std::nullopt;
-}
-
 fs::path resolve_data_folder(const std::optional<fs::path>& portable_dir) {
     const auto dir = portable_dir ? std::optional(portable_data_folder(*portable_dir))
-                                  : installed_data_folder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+                                  : installed_data_folder();
     if (!dir) throw std::runtime_error("failed to resolve config dir");
     try {
         make_private_folder(*dir);

@@ -1,6 +1,7 @@
 #pragma once
 // Where the program keeps its files: "data" beside the executable when a
-// regular file "quillpad.portable" is there, else the per-user config folder.
+// regular file "quillpad.portable" is there, else the per-user folder the
+// system has for program settings (XDG config home; RoamingAppData on Windows).
 #include <filesystem>
 #include <optional>
 
@@ -17,9 +18,14 @@ bool has_portable_marker(const std::filesystem::path& exe_dir);
 const std::optional<std::filesystem::path>& portable_exe_dir();
 bool is_portable();
 
+// The per-user settings folder joined with the application identifier;
+// nothing when the system gives no such folder.
+std::optional<std::filesystem::path> installed_data_folder();
+#ifndef _WIN32
 // $XDG_CONFIG_HOME (when absolute) or $HOME/.config, joined with the
 // application identifier. Nothing when neither variable gives a folder.
 std::optional<std::filesystem::path> installed_data_folder(const char* xdg_config_home, const char* home);
+#endif
 
 // The data folder for the given mode, created private if missing (failure
 // ignored).

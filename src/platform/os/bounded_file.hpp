@@ -4,6 +4,7 @@
 // block a plain open, a device whose open has side effects, or a file far
 // too large to hold in memory; each is refused without reading it.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -28,10 +29,17 @@ enum class SymbolicLinks {
     Refuse,  // a link is NotRegular, whatever it points at
 };
 
-// Reads `name` inside the open folder `dir_fd`. Whatever the name leads to
-// is checked before it is opened, so a link to a device or FIFO is refused
-// like the thing itself.
+// Reads `file`. Whatever the name leads to is checked before it is opened,
+// so a link to a device or FIFO is refused like the thing itself. On Windows
+// a reparse point (symbolic link, junction) counts as a link, and a name such
+// as NUL or COM1 is a plain file name, never a device.
+BoundedRead read_bounded_file(const std::filesystem::path& file, uint64_t max_bytes,
+                              SymbolicLinks links = SymbolicLinks::Follow);
+
+#ifndef _WIN32
+// The same for `name` inside the open folder `dir_fd`.
 BoundedRead read_bounded_file(int dir_fd, const std::string& name, uint64_t max_bytes,
                               SymbolicLinks links = SymbolicLinks::Follow);
+#endif
 
 }  // namespace quillpad::platform

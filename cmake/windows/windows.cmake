@@ -1,0 +1,27 @@
+# The Windows build's part of the top CMakeLists.txt.
+find_package(Threads REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/deps.cmake)
+# Unicode at every Windows call: the W functions only, no code page.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+
+# The core's layers that build for Windows so far, bottom to top, with the
+# same include rules as on Linux (cmake/layers.cmake).
+include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
+quillpad_layer(base HEADER_ONLY)
+quillpad_layer(text LIBS nlohmann_json::nlohmann_json)
+quillpad_layer(os FOLDER platform/os OS_SPECIFIC DEPENDS base LIBS shell32 ole32 advapi32)
+quillpad_import_dll(libsodium ${QUILLPAD_LIBSODIUM_DLL})
+quillpad_layer(crypto OS_SPECIFIC DEPENDS base LIBS bcrypt libsodium)
+quillpad_layer(logging DEPENDS base os LIBS spdlog::spdlog Threads::Threads)
+quillpad_layer(platform DEPENDS logging LIBS nlohmann_json::nlohmann_json)
+quillpad_layer(commands DEPENDS platform logging LIBS nlohmann_json::nlohmann_json)
+quillpad_layer(notes DEPENDS base text commands crypto LIBS e_sqlite3)
+quillpad_layer(config DEPENDS base text logging commands os)
+target_compile_definitions(quillpad_config PRIVATE QUILLPAD_VERSION="${PROJECT_VERSION}")
+quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
+quillpad_check_layers()
+
+if(QUILLPAD_BUILD_TESTS)
+  enable_testing()
+  add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
+endif()
