@@ -286,6 +286,10 @@ print_sleeping() {
 }
 
 start_display
+# A runtime folder of its own: the single-instance lock lives there, and a
+# program started elsewhere on the machine must not take this one's start.
+export XDG_RUNTIME_DIR="${WORK}/runtime"
+mkdir -m 700 "${XDG_RUNTIME_DIR}"
 echo "medians of ${RUNS} runs each; floor = bench/startup_floor, real = quillpad"
 printf "%-6s %8s %8s %6s | %8s %8s %6s | %5s %5s | %6s %6s\n" notes floor_ms real_ms ratio \
     floor_MB real_MB ratio f_web r_web f_cpu% r_cpu%
