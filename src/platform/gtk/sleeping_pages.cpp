@@ -223,6 +223,10 @@ void reveal_page(ShellWindow& w) {
     g_timeout_add(kRevealDelayMs, show_page, ref_to(w));
 }
 
+void abandon_sleep(ShellWindow& w) {
+    if (w.page == PageState::Snapping) refuse_sleep(w);
+}
+
 void hold_input(ShellWindow& w, GdkEvent* event) {
     if (w.held_input.size() < kMaxHeldEvents) w.held_input.emplace_back(gdk_event_copy(event));
 }

@@ -20,6 +20,9 @@ void wake_up(ShellWindow& w);
 // The page of a waking window is ready: the picture gives way to it and the
 // keys and clicks held meanwhile reach it. Nothing before its page has loaded.
 void reveal_page(ShellWindow& w);
+// The view's web process ended: a picture being taken now could show the
+// blank page, so the window stays awake and its page is loaded again.
+void abandon_sleep(ShellWindow& w);
 // Remembers a key or button event for the page that is away.
 void hold_input(ShellWindow& w, GdkEvent* event);
 

@@ -152,6 +152,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     report(w, WindowEventKind::PageLoaded);
 }
 
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    abandon_sleep(*static_cast<ShellWindow*>(data));  // the page itself comes back by page_recovery
+}
+
 // Moves between the window's own parts are no one reaching for it or leaving.
 gboolean on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
@@ -196,6 +200,7 @@ void connect_view_signals(ShellWindow& w) {
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+    g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
 }
 
 }  // namespace quillpad::platform::gtk
