@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A web process that dies while a note sleeps: the awake note's page comes
 # back in a new process, the sleeping note sleeps on, showing its picture, and
-# wakes as usual when pointed at. Ended by a signal while a note sleeps, the
+# wakes as usual when pointed at. A waking note whose web process hangs is
+# not left waiting. Ended by a signal while a note sleeps, the
 # program asks only the pages it has to store and ends cleanly.
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$1"
@@ -46,12 +47,28 @@ woke() { (($(woken_first) > woken_before)); }
 wait_until 10 woke || fail "pointed at after the crash, the sleeping note did not wake"
 wait_until 10 welcome_card_is_amber || fail "the woken note's page is not drawn"
 
-# Back to sleep, then ended by a signal with one page away.
 asleep_first() { log_count "${first_label} asleep"; }
-slept=$(asleep_first)
-xdotool mousemove 900 450
 slept_again() { (($(asleep_first) > slept)); }
-wait_until 20 slept_again || fail "the first note did not sleep again"
+put_first_to_sleep() {
+    slept=$(asleep_first)
+    xdotool mousemove 900 450
+    wait_until 20 slept_again || fail "the first note did not sleep again"
+}
+
+# A web process that hangs while the note wakes: past the wait for its page
+# the process is ended and the note comes up in a new one, not left a picture.
+put_first_to_sleep
+hung=$(web_process) || fail "no web process for the awake note"
+woken_before=$(woken_first)
+kill -STOP "${hung}"
+xdotool mousemove 300 300
+wait_until 60 woke || fail "with a hung web process the waking note never woke"
+grep -q "网页进程无响应" "${DATA_DIR}"/logs/quillpad.log.* || fail "the hung web process was not logged"
+wait_until 10 welcome_card_is_amber || fail "the note's page is not drawn after the hang"
+kill -KILL "${hung}" 2>/dev/null || true
+
+# Back to sleep, then ended by a signal with one page away.
+put_first_to_sleep
 kill -s TERM "${PROGRAM_PID}"
 code=0
 wait "${PROGRAM_PID}" || code=$?
