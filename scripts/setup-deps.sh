@@ -16,6 +16,7 @@ readonly PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-alsa
   sqlite3 argon2 nodejs npm
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libgnutls30 googletest
+  rsync unison faketime libfaketime
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

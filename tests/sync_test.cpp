@@ -19,6 +19,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "commands/app_error.hpp"
 #include "notes/note_store.hpp"
@@ -922,8 +923,9 @@ TEST_F(EncryptedSync, RecordsCarryOnlyKeyedFingerprintsOfEncryptedTexts) {
 }
 
 // 乙 edited a shared note; 甲 changes its password before its next cycle.
-// The change takes the edit in first and makes nothing newer than it, so on
-// 乙 the edit is neither overwritten nor turned into a conflict copy.
+// The change takes the edit in first and makes nothing newer than it, so the
+// edit is neither overwritten nor turned into a conflict copy; the two
+// sealings of one version (old and new key) are no conflict either.
 TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     set_password(a, "旧的密码");
     set_password(b, "旧的密码");
@@ -938,6 +940,7 @@ TEST_F(EncryptedSync, APasswordChangeKeepsANewerEditFromTheFolder) {
     b.cycle();
     EXPECT_EQ(page(b, id)["content"], "乙的第二版");
     EXPECT_TRUE(b.conflict_copies_of(id).empty());
+    EXPECT_TRUE(a.conflict_copies_of(id).empty());
     relock(a, "新的密码");
     EXPECT_EQ(page(a, id)["content"], "乙的第二版");
 }
@@ -1191,5 +1194,279 @@ TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
         EXPECT_EQ(read(root / "keysalt.json"), R"({"salt":"第一"})") << "renameat2 errno " << rename_errno;
         for (const auto& entry : fs::directory_iterator(root))
             EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
+    }
+}
+
+namespace {
+
+// Computers that do not share a folder or a clock: each has its own folder,
+// joined to the others by a copier that delays, reorders and duplicates
+// copies (so an older file often lands over a newer one), and its own clock,
+// skewed by minutes to hours and jumping forwards and back (now and then by
+// a month, so tombstones are purged). Seeded: QUILLPAD_SYNC_SEED replays a run.
+class SeparateFolders {
+public:
+    explicit SeparateFolders(unsigned seed) : rng_(seed) {
+        for (const char* name : {"甲", "乙", "丙"}) {
+            folders_.push_back(make_temp_dir("sync-own"));
+            pcs_.push_back(std::make_unique<Computer>(name, folders_.back(), clock_));
+            pcs_.back()->skew = pick_skew();
+        }
+    }
+    ~SeparateFolders() {
+        pcs_.clear();
+        for (auto& f : folders_) fs::remove_all(f);
+    }
+    size_t size() const { return pcs_.size(); }
+    Computer& pc(size_t i) { return *pcs_[i]; }
+    size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+    void jump_clock(size_t i) { pcs_[i]->skew = pick(20) == 0 ? 31 * kDay : pick_skew(); }
+
+    // One step of the copier: a snapshot of one record file taken now and
+    // delivered later (sometimes twice), and the copies that are due.
+    void copier_step() {
+        ++step_;
+        const size_t from = pick(size());
+        const auto names = record_names(folders_[from]);
+        if (!names.empty()) {
+            const std::string& name = names[pick(names.size())];
+            const std::string bytes = read_text(folders_[from] / "notes" / name);
+            for (int copies = pick(8) == 0 ? 2 : 1; copies > 0; --copies) {
+                size_t to = pick(size() - 1);
+                to += to >= from;
+                in_flight_.push_back({to, name, bytes, step_ + int(pick(40))});
+            }
+        }
+        std::vector<Copy> due;
+        std::erase_if(in_flight_, [&](Copy& c) {
+            if (c.due > step_) return false;
+            due.push_back(std::move(c));
+            return true;
+        });
+        std::shuffle(due.begin(), due.end(), rng_);
+        for (const Copy& c : due) place(folders_[c.to], c.name, c.bytes, std::nullopt);
+    }
+
+    // After the copier: every file of the newest modification time goes to
+    // every folder, its time kept, as a copier that compares times does.
+    bool exchange_newest() {
+        std::map<std::string, std::pair<fs::file_time_type, fs::path>> newest;
+        for (const auto& f : folders_)
+            for (const auto& name : record_names(f)) {
+                const fs::path p = f / "notes" / name;
+                const auto t = fs::last_write_time(p);
+                auto [it, fresh] = newest.try_emplace(name, t, p);
+                if (!fresh && t > it->second.first) it->second = {t, p};
+            }
+        bool changed = false;
+        for (const auto& [name, source] : newest) {
+            const std::string bytes = read_text(source.second);
+            for (const auto& f : folders_) {
+                const fs::path p = f / "notes" / name;
+                if (fs::exists(p) && read_text(p) == bytes) continue;
+                place(f, name, bytes, source.first);
+                changed = true;
+            }
+        }
+        return changed;
+    }
+
+private:
+    struct Copy {
+        size_t to;
+        std::string name, bytes;
+        int due;
+    };
+    int64_t pick_skew() { return (int64_t(pick(7)) - 3) * kHour + (int64_t(pick(61)) - 30) * 60'000; }
+    static std::vector<std::string> record_names(const fs::path& folder) {
+        std::vector<std::string> out;
+        if (!fs::exists(folder / "notes")) return out;
+        for (auto& e : fs::directory_iterator(folder / "notes")) {
+            const std::string name = e.path().filename().string();
+            if (name.ends_with(".json") && name.front() != '.') out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void place(const fs::path& folder, const std::string& name, const std::string& bytes,
+                      std::optional<fs::file_time_type> time) {
+        fs::create_directories(folder / "notes");
+        const fs::path temp = folder / "notes" / (".copier-" + name);
+        write_text(temp, bytes);
+        if (time) fs::last_write_time(temp, *time);
+        fs::rename(temp, folder / "notes" / name);
+    }
+
+    std::mt19937 rng_;
+    int64_t clock_ = notes::now_millis() + kDay;
+    std::vector<fs::path> folders_;
+    std::vector<std::unique_ptr<Computer>> pcs_;
+    std::vector<Copy> in_flight_;
+    int step_ = 0;
+};
+
+struct Row {
+    std::string content, color;
+    int64_t updated_at = 0;
+    bool deleted = false;
+};
+
+// Every note but the conflict copies, deleted ones included.
+std::map<std::string, Row> shared_rows(Computer& pc) {
+    std::map<std::string, Row> out;
+    auto db = pc.app.ctx().state->db.lock();
+    auto stmt = (*db)->prepare(
+        "SELECT id, content, color, updated_at, deleted FROM notes WHERE source IS NULL OR source NOT LIKE 'conflict:%'");
+    while (stmt->step())
+        out[stmt->text(0)] = {stmt->text(1), stmt->text(2), stmt->integer(3), stmt->integer(4) != 0};
+    return out;
+}
+
+std::set<std::string> copy_ids(Computer& pc) {
+    std::set<std::string> out;
+    for (auto& n : pc.live())
+        if (n.source && n.source->starts_with("conflict:")) out.insert(n.id);
+    return out;
+}
+
+// The words of a text ("w17" and "新17"), which the run makes unique.
+std::set<std::string> words_of(const std::string& text) {
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) out.insert(w);
+    return out;
+}
+
+bool holds_a_word_not_in(const std::string& copy, const std::string& note) {
+    const auto there = words_of(note);
+    for (const auto& w : words_of(copy))
+        if (!there.count(w)) return true;
+    return false;
+}
+
+}  // namespace
+
+// Thousands of creates, edits, deletes, restores, recolours and clock jumps
+// on three computers with their own folders and clocks, then quiet and a
+// full exchange. Then: all agree; every word typed into a note that nobody
+// deleted is in the final note or in a conflict copy of it (copies stay on
+// the computer that made them); a note deleted when nobody held a newer
+// version, and neither edited, recoloured nor restored afterwards, is not
+// live; and every conflict copy, when made, held a word that the note it
+// lost to lacked.
+TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
+    const char* given = std::getenv("QUILLPAD_SYNC_SEED");
+    const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SeparateFolders run(seed);
+    const std::vector<std::string> colors = {"amber", "mint", "rose", "sky"};
+    std::vector<std::string> created;  // in creation order, for seeded picks
+    std::map<std::string, std::vector<std::pair<size_t, std::string>>> typed;  // id: (computer, word)
+    std::set<std::string> must_stay_deleted, ever_deleted;
+    int word = 0;
+
+    auto cycle_checked = [&](size_t i) {
+        Computer& pc = run.pc(i);
+        const auto copies_before = copy_ids(pc);
+        pc.cycle();
+        const auto rows = shared_rows(pc);
+        for (auto& copy : pc.live()) {
+            if (!copy.source || !copy.source->starts_with("conflict:") || copies_before.count(copy.id)) continue;
+            const std::string of = copy.source->substr(copy.source->rfind(':') + 1);
+            const auto note = rows.find(of);  // gone: purged in the same pull
+            if (note == rows.end() || note->second.deleted) continue;
+            ASSERT_TRUE(holds_a_word_not_in(copy.content, note->second.content))
+                << "a copy without a cause on computer " << i << ": " << copy.content << " / " << note->second.content;
+        }
+    };
+    auto live_here = [&](size_t i) {
+        const auto rows = shared_rows(run.pc(i));
+        std::vector<std::string> out;
+        for (const auto& id : created)
+            if (auto r = rows.find(id); r != rows.end() && !r->second.deleted) out.push_back(id);
+        return out;
+    };
+    auto deleted_here = [&](size_t i) {
+        const auto rows = shared_rows(run.pc(i));
+        std::vector<std::string> out;
+        for (const auto& id : created)
+            if (auto r = rows.find(id); r != rows.end() && r->second.deleted) out.push_back(id);
+        return out;
+    };
+    auto newest_anywhere = [&](const std::string& id) {
+        int64_t newest = 0;
+        for (size_t j = 0; j < run.size(); ++j)
+            if (auto n = run.pc(j).note(id)) newest = std::max(newest, n->updated_at);
+        return newest;
+    };
+
+    constexpr int kOperations = 3000;
+    for (int op = 0; op < kOperations; ++op) {
+        run.copier_step();
+        const size_t i = run.pick(run.size());
+        Computer& pc = run.pc(i);
+        const auto live = live_here(i);
+        const size_t kind = run.pick(20);
+        if (kind < 6) {
+            ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
+        } else if (kind < 8 || live.empty()) {
+            const std::string w = "新" + std::to_string(++word);
+            const auto id = pc.create(w).id;
+            created.push_back(id);
+            typed[id].emplace_back(i, w);
+        } else if (kind < 14) {
+            const auto& id = live[run.pick(live.size())];
+            const std::string w = "w" + std::to_string(++word);
+            pc.edit(id, pc.note(id)->content + " " + w);
+            typed[id].emplace_back(i, w);
+            must_stay_deleted.erase(id);
+        } else if (kind < 16) {
+            const auto& id = live[run.pick(live.size())];
+            const int64_t before = newest_anywhere(id);
+            pc.app.ok("delete_note_cmd", {{"id", id}});
+            ever_deleted.insert(id);
+            if (pc.note(id)->updated_at > before) must_stay_deleted.insert(id);
+        } else if (kind < 17) {
+            const auto gone = deleted_here(i);
+            if (gone.empty()) continue;
+            const auto& id = gone[run.pick(gone.size())];
+            pc.app.ok("restore_note_cmd", {{"id", id}});
+            must_stay_deleted.erase(id);
+        } else if (kind < 19) {
+            const auto& id = live[run.pick(live.size())];
+            pc.recolor(id, colors[run.pick(colors.size())]);
+            must_stay_deleted.erase(id);  // a change, stamped later than a deletion elsewhere, wins
+        } else {
+            run.jump_clock(i);
+        }
+    }
+
+    // Quiet: clocks stay where they are, the copier compares times.
+    for (int round = 0; round < 12; ++round) {
+        for (size_t i = 0; i < run.size(); ++i)
+            for (int twice = 0; twice < 2; ++twice) ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
+        if (!run.exchange_newest() && round > 2) break;
+    }
+
+    std::map<std::string, std::pair<std::string, std::string>> first;
+    for (size_t i = 0; i < run.size(); ++i) {
+        std::map<std::string, std::pair<std::string, std::string>> live;
+        for (const auto& [id, row] : shared_rows(run.pc(i)))
+            if (!row.deleted) live[id] = {row.content, row.color};
+        if (i == 0) first = live;
+        else EXPECT_EQ(live, first) << "computer " << i << " differs from computer 0";
+    }
+    for (const auto& id : must_stay_deleted) EXPECT_FALSE(first.count(id)) << "deleted note back: " << id;
+    for (const auto& [id, words] : typed) {
+        const auto final_note = first.find(id);
+        if (final_note == first.end() || ever_deleted.count(id)) continue;
+        const auto in_note = words_of(final_note->second.first);
+        for (const auto& [i, w] : words) {
+            if (in_note.count(w)) continue;
+            bool kept = false;
+            for (size_t j = 0; j < run.size(); ++j)
+                for (auto& copy : run.pc(j).conflict_copies_of(id)) kept |= words_of(copy.content).count(w) > 0;
+            EXPECT_TRUE(kept) << "word " << w << " typed on computer " << i << " is lost";
+        }
     }
 }

@@ -81,7 +81,9 @@ add_library(fmt::fmt-header-only INTERFACE IMPORTED GLOBAL)
 set_target_properties(fmt::fmt-header-only PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${QUILLPAD_HEADER_DIR} INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
 add_library(spdlog::spdlog INTERFACE IMPORTED GLOBAL)
-set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES fmt::fmt-header-only)
+# Wide file names: a log folder under a Chinese user name must open.
+set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_LINK_LIBRARIES fmt::fmt-header-only
+  INTERFACE_COMPILE_DEFINITIONS SPDLOG_WCHAR_FILENAMES)
 
 # --- SQLite ----------------------------------------------------------------
 # The DLL from NuGet, Debian's sqlite3.h (the C interface is the same across

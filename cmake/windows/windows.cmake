@@ -17,6 +17,14 @@ quillpad_layer(platform DEPENDS logging LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(commands DEPENDS platform logging LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(notes DEPENDS base text commands crypto LIBS e_sqlite3)
 quillpad_layer(config DEPENDS base text logging commands os)
+# The sync record format ahead of the rest of sync (which needs the vault):
+# a record written on one system must read on the other.
+add_library(quillpad_sync_record STATIC ${CMAKE_SOURCE_DIR}/src/sync/sync_record.cpp)
+target_link_libraries(quillpad_sync_record PUBLIC quillpad_notes quillpad_text)
+
+# The single-instance guard's Windows side with the shared request frame.
+quillpad_layer(instance_win32 FOLDER instance/win32 DEPENDS base text logging os LIBS user32 shell32)
+target_sources(quillpad_instance_win32 PRIVATE ${CMAKE_SOURCE_DIR}/src/instance/request.cpp)
 target_compile_definitions(quillpad_config PRIVATE QUILLPAD_VERSION="${PROJECT_VERSION}")
 quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
 quillpad_check_layers()

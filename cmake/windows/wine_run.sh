@@ -20,8 +20,16 @@ case "$1" in
   # they serve the whole run (and quit by themselves a minute after the last
   # program). The first start also makes the prefix: once, not in parallel.
   --start-server)
+    wine=${QUILLPAD_WINE:-/usr/lib/wine/wine64}
     "$wineserver" -p60 </dev/null >/dev/null 2>&1
-    exec "${QUILLPAD_WINE:-/usr/lib/wine/wine64}" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 ;;
+    # Wine's display-less driver: the tests' hidden windows need no X server.
+    # Wine's own desktop process started with the prefix, before the
+    # setting, so the server is restarted once it is written.
+    "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -p60 </dev/null >/dev/null 2>&1
+    exec "$wine" cmd.exe /c exit 0 </dev/null >/dev/null 2>&1 ;;
   --stop-server)
     "$wineserver" -k 2>/dev/null || true
     exit 0 ;;

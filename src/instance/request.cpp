@@ -15,8 +15,8 @@ void append_u32(std::string& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// The text up to the first zero byte, split at every "|": the working
-// directory, then the arguments.
+}  // namespace
+
 Request split_payload(std::uint32_t tag, std::string_view payload) {
     const auto text = text::replace_invalid_utf8(payload.substr(0, payload.find('\0')));
     Request request{tag, {}, {}};
@@ -29,8 +29,6 @@ Request split_payload(std::uint32_t tag, std::string_view payload) {
     }
     return request;
 }
-
-}  // namespace
 
 ParseResult parse_request(std::string_view bytes) {
     using Status = ParseResult::Status;

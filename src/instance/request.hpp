@@ -40,6 +40,10 @@ struct ParseResult {
 // complete it. Rejected: no further bytes can make it a frame.
 ParseResult parse_request(std::string_view bytes);
 
+// The payload's text up to its first zero byte (invalid UTF-8 replaced),
+// split at every "|": the working directory, then the arguments.
+Request split_payload(std::uint32_t tag, std::string_view payload);
+
 // "<working dir>|<arg>|<arg>...\0"; no escaping, as the reader splits at every "|".
 std::string build_payload(std::string_view working_dir, const std::vector<std::string>& args);
 std::string encode_frame(std::uint32_t tag, std::string_view payload);

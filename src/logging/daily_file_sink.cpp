@@ -21,7 +21,8 @@ void UtcDailyFileSink::open_for(std::chrono::system_clock::time_point time) {
     } catch (const std::system_error&) {
         // spdlog's open below reports the failure.
     }
-    file_.open(path.string(), false);
+    // The native form: UTF-16 on Windows (spdlog built with wide file names there).
+    file_.open(path.native(), false);
     open_date_ = utc_date(time);
 }
 

@@ -160,7 +160,7 @@ Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord
 
 void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
               const std::string& me) {
-    SyncRecord record{note, std::nullopt, me};
+    SyncRecord record{note, std::nullopt, me, std::nullopt};
     record.note.locked = false;
     // The plain hash of an encrypted text would let anyone guess it; until
     // the vault keys it, none is sent.
@@ -199,7 +199,7 @@ void make_conflict_copy(Database& db, const Note& original,
     copy.id = notes::new_note_id();
     copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
-    copy.pinned = copy.collapsed = false;
+    copy.pinned = copy.collapsed = copy.deleted = false;
     copy.edge.reset();
     copy.locked = false;
     notes::insert_note(db, copy);
@@ -246,12 +246,16 @@ void note_heard(Database& db, const SyncRecord& r) {
 // keeps what it can read. The local note stays as it is, at its own stamp,
 // so it is not written over the other side's version; the remote version
 // stays as an encrypted conflict copy, as it came, and is declined from now on.
+// At the local note's own stamp it is no new edit: the other side sealed the
+// version both hold anew under its own key (a password change there), so it
+// is declined without a copy.
 void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
                          Applied& out) {
-    make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    const bool resealed = r.note.updated_at == local.updated_at;
+    if (!resealed) make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
     note_heard(db, r);
-    out = {Applied::Replaced, local, local, true};
+    if (!resealed) out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -277,9 +281,10 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // The local text is kept as a copy only when it may hold words the arriving
 // version lacks: it changed here since this computer last took a version,
 // the arriving version was not made from it, and (both in plain text) does
-// not contain it.
+// not contain it. That holds for a deletion made here too, which a
+// concurrent change elsewhere, stamped later, undoes.
 bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
-    if (same_hash || local.deleted) return false;
+    if (same_hash || (local.deleted && r.note.deleted)) return false;
     if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
     const bool both_plain = !r.note.encrypted && !local.encrypted;
     return !both_plain || r.note.content.find(local.content) == std::string::npos;
@@ -316,6 +321,14 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool k
     Note n = local;
     n.deleted = true;
     n.updated_at = r.note.updated_at;
+    // The text deleted there is what a restore here brings back: it is the
+    // newest text anyone had, where this computer's may be older. A record
+    // of a purged note carries none.
+    if (!n.encrypted && !r.note.encrypted && !r.note.content_hash.empty()) {
+        n.content = r.note.content;
+        n.content_hash = r.note.content_hash;
+        n.todo = r.note.todo;
+    }
     notes::save_note(db, n);
     mark_taken(db, r);
     out = {Applied::Replaced, local, n, out.conflict};
@@ -422,7 +435,9 @@ PushResult push(SyncContext& ctx) {
             count_failure(ctx, result, id, e);
         }
     };
-    for (const auto& [at, id] : due.notes) {
+    // Plain names, not structured bindings: the lambdas capture them.
+    for (const auto& stamped : due.notes) {
+        const std::string& id = stamped.second;
         if (!is_safe_id(id)) continue;
         each(id, [&] {
             const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
@@ -430,9 +445,9 @@ PushResult push(SyncContext& ctx) {
             return note.has_value();
         });
     }
-    for (const auto& [id, at] : due.purged)
-        each(id, [&] {
-            write_record(root, purged_record(id, at, me));
+    for (const auto& gone : due.purged)
+        each(gone.first, [&] {
+            write_record(root, purged_record(gone.first, gone.second, me));
             return true;
         });
     return result;

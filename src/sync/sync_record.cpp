@@ -1,10 +1,9 @@
 #include "sync/sync_record.hpp"
 
-#include <openssl/evp.h>
-
 #include <array>
 #include <limits>
 
+#include "text/base64.hpp"
 #include "text/strict_json.hpp"
 
 namespace quillpad::sync {
@@ -174,31 +173,12 @@ std::optional<SyncRecord> parse_record(std::string_view text) {
     return std::nullopt;
 }
 
-std::string encode_base64(const std::vector<uint8_t>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(),
-                                  int(bytes.size()));
-    out.resize(size_t(n));
-    return out;
-}
+std::string encode_base64(const std::vector<uint8_t>& bytes) { return text::base64_encode(bytes); }
 
 std::optional<std::vector<uint8_t>> decode_base64(std::string_view text) {
-    if (text.size() % 4 != 0 || text.size() > size_t(std::numeric_limits<int>::max()))
-        return std::nullopt;
-    const size_t padding = text.ends_with("==") ? 2 : text.ends_with("=") ? 1 : 0;
-    for (size_t i = 0; i < text.size() - padding; ++i) {
-        const char c = text[i];
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                        (c >= '0' && c <= '9') || c == '+' || c == '/';
-        if (!ok) return std::nullopt;
-    }
-    std::vector<uint8_t> out(text.size() / 4 * 3);
-    const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                  int(text.size()));
-    if (n < 0) return std::nullopt;
-    out.resize(size_t(n) - padding);
+    auto out = text::base64_decode(text);
     // "QR==" decodes as "QQ==" does; only the spelling we write is taken.
-    if (encode_base64(out) != text) return std::nullopt;
+    if (!out || encode_base64(*out) != text) return std::nullopt;
     return out;
 }
 

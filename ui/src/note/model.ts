@@ -107,6 +107,8 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const saveTimer = useRef<Timer>(undefined);
   const maxWaitTimer = useRef<Timer>(undefined);
   const unfoldAskedHere = useRef(false);
+  const lastEditAt = useRef(-Infinity);
+  const deferredReread = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
   useEffect(() => holdSleepWhile(() => dirty.current), []);
@@ -167,6 +169,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
     const store = () => (storeQueue.current = storeQueue.current.then(storeNow));
     const markDirty = () => {
       dirty.current = true;
+      lastEditAt.current = performance.now();
       clearTimeout(saveTimer.current);
       saveTimer.current = setTimeout(store, STORE_DELAY_MS);
       maxWaitTimer.current ??= setTimeout(store, STORE_MAX_WAIT_MS);
@@ -190,6 +193,16 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       takeFontSize(received.fontSize);
       takeNote(received);
       rebuildItems();
+    };
+
+    // While the user types, the typing guard would keep the local text anyway,
+    // so a change (the echo of the view's own store above all) is read once
+    // typing pauses: reading a long note back every two seconds stalled typing.
+    const rereadAfterTyping = () => {
+      clearTimeout(deferredReread.current);
+      const quietFor = performance.now() - lastEditAt.current;
+      if (!typingInView() || quietFor >= STORE_DELAY_MS) return void reread(true);
+      deferredReread.current = setTimeout(rereadAfterTyping, STORE_DELAY_MS - quietFor);
     };
 
     const expand = () => {
@@ -319,7 +332,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
         if (!isAlive()) return [];
         return [
           listen("note://changed", (changedId) => {
-            if (changedId === id) void reread(true);
+            if (changedId === id) rereadAfterTyping();
           }),
           listen("vault://changed", () => void reread(true)),
           // The chip and the group menu show names; an added, renamed or deleted group changes them.
@@ -341,6 +354,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
       unlisteners.forEach((unlisten) => unlisten());
       clearTimeout(refoldTimer.current);
       clearTimeout(maxWaitTimer.current);
+      clearTimeout(deferredReread.current);
       void actions.store();
     };
   }, [actions]);

@@ -220,4 +220,24 @@ export const tests = [
       assert.ok("abcdefghijklmnopqrstuvwxyz".startsWith(first) && first.length >= 8, `first store ${first}`);
     },
   },
+  {
+    name: "changes announced while the user types steadily are read once typing pauses, typed text kept",
+    async run(h) {
+      const page = await openEditor(h);
+      await page.click(".note-editor");
+      const reads = async () => (await calls(page, "get_note_cmd")).length;
+      const before = await reads();
+      const typing = page.keyboard.type("abcdefghijklmnopqrst", { delay: 150 });
+      await sleep(1000);
+      await page.evaluate(() => {
+        window.__fake.notes.n1.color = "blue";
+        window.__quillpad.dispatch("note://changed", '"n1"');
+      });
+      await typing;
+      assert.equal(await reads(), before, "read back while typing");
+      assert.ok((await calls(page, "save_note_content_cmd")).length >= 1, "the 2 s store did not run");
+      await page.waitForFunction(() => document.querySelector(".note-view").style.getPropertyValue("--nb").includes("205"));
+      assert.equal(await editorText(page), "abcdefghijklmnopqrst");
+    },
+  },
 ];

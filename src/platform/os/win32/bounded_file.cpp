@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "platform/os/win32/owned_handle.hpp"
 #include "platform/os/win32/wide.hpp"
 
 namespace quillpad::platform {
@@ -21,20 +22,6 @@ bool is_refused_kind(DWORD attributes, SymbolicLinks links) {
     return links == SymbolicLinks::Refuse && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
 
 // The kind and size of what is open decide before any byte is read.
 std::optional<BoundedRead> refusal(HANDLE file, SymbolicLinks links, uint64_t max_bytes) {
@@ -77,7 +64,7 @@ BoundedRead read_bounded_file(const std::filesystem::path& file, uint64_t max_by
     // itself instead of what it points at.
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN |
                         (links == SymbolicLinks::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    const OwnedHandle handle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const win32::OwnedHandle handle(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                          nullptr, OPEN_EXISTING, flags, nullptr));
     if (!handle) return failed(GetLastError());
     if (auto refused = refusal(handle.get(), links, max_bytes)) return *refused;

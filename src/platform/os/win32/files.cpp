@@ -2,30 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/os/win32/owned_handle.hpp"
 #include "platform/os/win32/wide.hpp"
 
 namespace quillpad::platform {
-namespace {
-
-class OwnedFile {
-public:
-    explicit OwnedFile(HANDLE handle) : handle_(handle) {}
-    ~OwnedFile() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    HANDLE get() const { return handle_; }
-    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE handle_;
-};
-
-}  // namespace
-
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    const OwnedFile file(CreateFileW(win32::extended_path(path).c_str(), GENERIC_READ,
+    const win32::OwnedHandle file(CreateFileW(win32::extended_path(path).c_str(), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return std::nullopt;
@@ -42,7 +24,7 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
 // A file in the data folder takes that folder's owner-only access list.
 bool append_without_waiting(const std::filesystem::path& path, std::string_view bytes) noexcept {
     try {
-        const OwnedFile file(CreateFileW(win32::extended_path(path).c_str(), FILE_APPEND_DATA,
+        const win32::OwnedHandle file(CreateFileW(win32::extended_path(path).c_str(), FILE_APPEND_DATA,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return false;
