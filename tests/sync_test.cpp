@@ -570,7 +570,8 @@ TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
 
 // An idle cycle reads nothing when neither the notes folder's stamp nor the
 // database moved; a writer that changes a record in place (leaving the
-// folder's stamp alone) is caught by the full read of the next period.
+// folder's stamp alone) is caught by the listing of the next period, and
+// one that also keeps the file's size and time by the full read.
 TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters) {
     const auto note = a.create("原样");
     a.cycle();
@@ -590,9 +591,29 @@ TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters)
     fs::last_write_time(notes, long_ago);
     b.cycle();
     EXPECT_EQ(b.note(note.id)->content, "原样");
-    b.sync().full_read_at = {};  // as when the period has passed
+    b.sync().listed_at = {};  // as when the period has passed
     b.cycle();
     EXPECT_EQ(b.note(note.id)->content, "原地改写");
+
+    // Size and time kept: only reading the file again shows the change.
+    const fs::path file = notes / (note.id + ".json");
+    const auto file_time = fs::last_write_time(file);
+    record.note.content = "原地再改";  // as long in bytes as "原地改写"
+    record.note.content_hash = "changed in placE";
+    record.note.updated_at += 1000;
+    std::string again = sync::serialize_record(record);
+    const std::string before = read_text(file);
+    ASSERT_LE(again.size(), before.size());
+    again.insert(again.size() - 1, before.size() - again.size(), ' ');  // padded inside the object
+    write_text(file, again);
+    fs::last_write_time(file, file_time);
+    fs::last_write_time(notes, long_ago);
+    b.sync().listed_at = {};
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原地改写");
+    b.sync().full_read_at = {};
+    b.cycle();
+    EXPECT_EQ(b.note(note.id)->content, "原地再改");
 }
 
 // A note's text is capped at 1 MiB: a longer save is refused in Chinese,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace quillpad::crypto {
@@ -18,6 +19,11 @@ namespace quillpad::crypto {
 using Bytes = std::vector<uint8_t>;
 using ByteView = std::span<const uint8_t>;
 using Digest = std::array<uint8_t, 32>;
+
+// The bytes of a text, for the functions below.
+inline ByteView bytes_of(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
 
 inline constexpr std::size_t kAes256KeySize = 32;
 inline constexpr std::size_t kGcmNonceSize = 12;
@@ -54,6 +60,9 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
 // values are CryptoError::Kind::Refused there.
 Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, ByteView password, ByteView salt,
                    std::size_t length);
+
+// Overwrites `bytes` with zeros in a way the compiler does not drop.
+void wipe(std::span<uint8_t> bytes);
 
 // Compares in time that does not depend on where the bytes differ.
 bool equal_in_constant_time(ByteView a, ByteView b);

@@ -119,7 +119,7 @@ std::string fingerprint_input(const std::string& text, bool todo) {
 
 std::string content_fingerprint(const std::string& text, bool todo) {
     const std::string input = fingerprint_input(text, todo);
-    const auto digest = crypto::sha256({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
+    const auto digest = crypto::sha256(crypto::bytes_of(input));
     return to_hex(digest.data(), digest.size());
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <openssl/rand.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "commands/app_error.hpp"
+#include "crypto/crypto.hpp"
 #include "logging/logging.hpp"
 #include "platform/os/bounded_file.hpp"
 
@@ -22,7 +22,7 @@ std::error_code last_error() { return {errno, std::generic_category()}; }
 
 std::string random_hex(size_t bytes) {
     std::vector<unsigned char> raw(bytes);
-    RAND_bytes(raw.data(), int(raw.size()));
+    crypto::random_bytes(raw);
     static const char* digits = "0123456789abcdef";
     std::string out;
     for (unsigned char b : raw) {

@@ -553,14 +553,19 @@ bool settled(const CycleStamp& stamp) {
 
 // Push, then pull, each even when the other failed; the outcome is kept.
 // Skipped when nothing changed on either side since a cycle that went
-// through; every kFullReadPeriod the reader starts afresh.
+// through, but for a listing every kListingPeriod; every kFullReadPeriod the
+// reader starts afresh.
 CycleResult cycle(SyncContext& ctx) {
     CycleResult out;
     const auto steady_now = std::chrono::steady_clock::now();
     if (steady_now - ctx.full_read_at >= kFullReadPeriod) {
         ctx.reader = RecordReader{};
-        ctx.quiet.reset();
         ctx.full_read_at = steady_now;
+        ctx.listed_at = {};
+    }
+    if (steady_now - ctx.listed_at >= kListingPeriod) {
+        ctx.quiet.reset();
+        ctx.listed_at = steady_now;
     }
     std::optional<CycleStamp> stamp;
     logging::best_effort("sync", "read the cycle stamp", [&] { stamp = stamp_now(ctx); });

@@ -36,9 +36,11 @@ public:
     virtual void status(const nlohmann::ordered_json& payload) = 0;
 };
 
-// Everything read is read again from the files this often, for writers
-// that change a record in place and keep its size and time.
-inline constexpr std::chrono::seconds kFullReadPeriod{30};
+// Even with nothing changed, the folder is listed again this often, for
+// writers that change a record in place (the folder's stamp stays), and
+// every file is read again less often, for those that keep its size and time.
+inline constexpr std::chrono::seconds kListingPeriod{60};
+inline constexpr std::chrono::minutes kFullReadPeriod{10};
 
 // What tells a cycle with work from an idle one: the folder, the notes
 // folder's own version and the database's count of changes. The same at
@@ -71,9 +73,10 @@ struct SyncContext {
     // once until it goes through. Used only under `cycle`.
     std::unordered_set<std::string> failing;
     // The stamp of the last cycle that went through with nothing to doubt,
-    // and when the reader last started afresh. Used only under `cycle`.
+    // and when the folder was last listed and the reader last started
+    // afresh. Used only under `cycle`.
     std::optional<CycleStamp> quiet;
-    std::chrono::steady_clock::time_point full_read_at{};
+    std::chrono::steady_clock::time_point listed_at{}, full_read_at{};
 
     // How the last cycle ended, for the settings page; a lock of its own, so
     // that reading it never waits for a cycle.

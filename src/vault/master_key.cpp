@@ -1,14 +1,12 @@
 #include "vault/master_key.hpp"
 
-#include <argon2.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
 #include "commands/app_error.hpp"
+#include "crypto/crypto.hpp"
+#include "text/base64.hpp"
 
 namespace quillpad::vault {
 
@@ -19,8 +17,17 @@ constexpr uint32_t kLanes = 1;
 constexpr size_t kHashSize = 32;
 constexpr size_t kEncodedSaltSize = 22;
 
-[[noreturn]] void argon2_failed(int code) {
-    throw commands::AppError::vault(argon2_error_message(code));
+[[noreturn]] void crypto_failed(const crypto::CryptoError& error) {
+    throw commands::AppError::vault(error.what());
+}
+
+std::vector<uint8_t> argon2_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes,
+                                std::string_view password, crypto::ByteView salt, size_t length) {
+    try {
+        return crypto::argon2id_raw(iterations, memory_kib, lanes, crypto::bytes_of(password), salt, length);
+    } catch (const crypto::CryptoError& error) {
+        crypto_failed(error);
+    }
 }
 
 bool is_base64_char(char c) {
@@ -28,11 +35,8 @@ bool is_base64_char(char c) {
            c == '+' || c == '/';
 }
 
-std::string encode_phc_base64(const uint8_t* bytes, size_t size) {
-    std::string padded(4 * ((size + 2) / 3) + 1, '\0');
-    const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(padded.data()), bytes,
-                                       static_cast<int>(size));
-    padded.resize(static_cast<size_t>(length));
+std::string encode_phc_base64(crypto::ByteView bytes) {
+    std::string padded = text::base64_encode(bytes);
     padded.erase(padded.find_last_not_of('=') + 1);
     return padded;
 }
@@ -44,12 +48,8 @@ std::optional<std::vector<uint8_t>> decode_phc_base64(std::string_view text) {
         return std::nullopt;
     const size_t padding = (4 - text.size() % 4) % 4;
     const std::string padded = std::string(text) + std::string(padding, '=');
-    std::vector<uint8_t> bytes(padded.size() / 4 * 3);
-    const int length = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(padded.data()),
-                                       static_cast<int>(padded.size()));
-    if (length < static_cast<int>(padding)) return std::nullopt;
-    bytes.resize(static_cast<size_t>(length) - padding);
-    if (encode_phc_base64(bytes.data(), bytes.size()) != text) return std::nullopt;
+    auto bytes = text::base64_decode(padded);
+    if (!bytes || encode_phc_base64(*bytes) != text) return std::nullopt;
     return bytes;
 }
 
@@ -92,12 +92,15 @@ private:
 
 Salt random_salt() {
     Salt salt;
-    if (RAND_bytes(salt.data(), salt.size()) != 1)
+    try {
+        crypto::random_bytes(salt);
+    } catch (const crypto::CryptoError&) {
         throw commands::AppError::vault("加密失败");
+    }
     return salt;
 }
 
-std::string encode_salt(const Salt& salt) { return encode_phc_base64(salt.data(), salt.size()); }
+std::string encode_salt(const Salt& salt) { return encode_phc_base64(salt); }
 
 std::optional<Salt> decode_salt(std::string_view text) {
     const auto bytes = text.size() == kEncodedSaltSize ? decode_phc_base64(text) : std::nullopt;
@@ -125,28 +128,23 @@ std::optional<PhcVerifier> parse_verifier(std::string_view text) {
 }
 
 std::string hash_password(std::string_view password, const Salt& salt) {
-    std::vector<char> encoded(
-        argon2_encodedlen(kIterations, kMemoryKiB, kLanes, salt.size(), kHashSize, Argon2_id));
-    const int rc = argon2id_hash_encoded(kIterations, kMemoryKiB, kLanes, password.data(),
-                                         password.size(), salt.data(), salt.size(), kHashSize,
-                                         encoded.data(), encoded.size());
-    if (rc != ARGON2_OK) argon2_failed(rc);
-    return encoded.data();
+    const auto hash = argon2_raw(kIterations, kMemoryKiB, kLanes, password, salt, kHashSize);
+    return "$argon2id$v=19$m=" + std::to_string(kMemoryKiB) + ",t=" + std::to_string(kIterations) +
+           ",p=" + std::to_string(kLanes) + "$" + encode_phc_base64(salt) + "$" + encode_phc_base64(hash);
 }
 
 namespace {
-Key argon2_key(std::string_view password, const std::vector<uint8_t>& salt) {
+Key argon2_key(std::string_view password, crypto::ByteView salt) {
     Key key;
-    const int rc = argon2id_hash_raw(kIterations, kMemoryKiB, kLanes, password.data(),
-                                     password.size(), salt.data(), salt.size(), key.data(),
-                                     key.size());
-    if (rc != ARGON2_OK) argon2_failed(rc);
+    auto raw = argon2_raw(kIterations, kMemoryKiB, kLanes, password, salt, key.size());
+    std::copy(raw.begin(), raw.end(), key.bytes.begin());
+    crypto::wipe(raw);
     return key;
 }
 }  // namespace
 
 Key derive_key(std::string_view password, const Salt& salt) {
-    return argon2_key(password, {salt.begin(), salt.end()});
+    return argon2_key(password, salt);
 }
 
 Key derive_note_key(std::string_view password, const Salt& salt) {
@@ -159,20 +157,16 @@ Key derive_note_key(std::string_view password, const Salt& salt) {
 Verdict verify_password(const std::string& verifier, std::string_view password) {
     const auto parsed = parse_verifier(verifier);
     if (!parsed) return Verdict::Malformed;
-    std::vector<uint8_t> computed(parsed->hash.size());
-    const int rc = argon2id_hash_raw(parsed->iterations, parsed->memory_kib, parsed->lanes,
-                                     password.data(), password.size(), parsed->salt.data(),
-                                     parsed->salt.size(), computed.data(), computed.size());
-    switch (rc) {
-        case ARGON2_OK:
-            return CRYPTO_memcmp(computed.data(), parsed->hash.data(), computed.size()) == 0
-                       ? Verdict::Match
-                       : Verdict::Mismatch;
+    std::vector<uint8_t> computed;
+    try {
+        computed = crypto::argon2id_raw(parsed->iterations, parsed->memory_kib, parsed->lanes, crypto::bytes_of(password),
+                                        parsed->salt, parsed->hash.size());
+    } catch (const crypto::CryptoError& error) {
         // The machine, not the string, failed.
-        case ARGON2_MEMORY_ALLOCATION_ERROR:
-        case ARGON2_THREAD_FAIL: argon2_failed(rc);
-        default: return Verdict::Malformed;  // costs or lengths Argon2 refuses
+        if (error.kind() == crypto::CryptoError::Kind::Resources) crypto_failed(error);
+        return Verdict::Malformed;  // costs or lengths Argon2 refuses
     }
+    return crypto::equal_in_constant_time(computed, parsed->hash) ? Verdict::Match : Verdict::Mismatch;
 }
 
 }  // namespace quillpad::vault

@@ -1,7 +1,5 @@
 #pragma once
 // AES-256-GCM on note text.
-#include <openssl/crypto.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,13 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "crypto/crypto.hpp"
+
 namespace quillpad::vault {
 
 // The 32-byte note key. Every copy overwrites its bytes with zeros when it
 // ends, so no key material outlives its holder.
 struct Key {
     std::array<uint8_t, 32> bytes{};
-    ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    ~Key() { crypto::wipe(bytes); }
     uint8_t* data() { return bytes.data(); }
     const uint8_t* data() const { return bytes.data(); }
     static constexpr size_t size() { return 32; }

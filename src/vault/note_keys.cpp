@@ -1,11 +1,7 @@
 #include "vault/note_keys.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/kdf.h>
-
-#include "base/handle.hpp"
 #include "commands/app_error.hpp"
+#include "crypto/crypto.hpp"
 #include "notes/repository.hpp"
 
 namespace quillpad::vault {
@@ -15,22 +11,16 @@ namespace {
 const std::string kFingerprintInfo = "quillpad-fingerprint/1";
 const std::string kKeyedPrefix = "hmac:";
 
-using KdfContext = base::Handle<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
-
+// HKDF-Expand(note, info) for one 32-byte block: HMAC(note, info || 0x01).
 Key fingerprint_key(const Key& note) {
+    std::vector<uint8_t> input(kFingerprintInfo.begin(), kFingerprintInfo.end());
+    input.push_back(1);
     Key out;
-    KdfContext ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr));
-    size_t length = out.size();
-    const bool ok =
-        ctx && EVP_PKEY_derive_init(ctx.get()) == 1 &&
-        EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) == 1 &&
-        EVP_PKEY_CTX_hkdf_mode(ctx.get(), EVP_PKEY_HKDEF_MODE_EXPAND_ONLY) == 1 &&
-        EVP_PKEY_CTX_set1_hkdf_key(ctx.get(), note.data(), static_cast<int>(note.size())) == 1 &&
-        EVP_PKEY_CTX_add1_hkdf_info(ctx.get(),
-                                    reinterpret_cast<const unsigned char*>(kFingerprintInfo.data()),
-                                    static_cast<int>(kFingerprintInfo.size())) == 1 &&
-        EVP_PKEY_derive(ctx.get(), out.data(), &length) == 1 && length == out.size();
-    if (!ok) throw commands::AppError::vault("加密失败");
+    try {
+        out.bytes = crypto::hmac_sha256(note.bytes, input);
+    } catch (const crypto::CryptoError&) {
+        throw commands::AppError::vault("加密失败");
+    }
     return out;
 }
 
@@ -66,12 +56,13 @@ std::optional<std::string> try_open_blob(const NoteKeys& keys, const std::vector
 
 std::string keyed_fingerprint(const NoteKeys& keys, const std::string& text, bool todo) {
     const std::string input = notes::fingerprint_input(text, todo);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), keys.fingerprint.data(), static_cast<int>(keys.fingerprint.size()),
-              reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest, &length))
+    crypto::Digest digest;
+    try {
+        digest = crypto::hmac_sha256(keys.fingerprint.bytes, crypto::bytes_of(input));
+    } catch (const crypto::CryptoError&) {
         throw commands::AppError::vault("加密失败");
-    return kKeyedPrefix + notes::to_hex(digest, length);
+    }
+    return kKeyedPrefix + notes::to_hex(digest.data(), digest.size());
 }
 
 bool is_keyed_fingerprint(std::string_view fingerprint) { return fingerprint.starts_with(kKeyedPrefix); }

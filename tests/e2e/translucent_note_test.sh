@@ -36,6 +36,14 @@ share=$(panel_area_share "${card}")
 awk -v s="${share}" 'BEGIN { exit !(s > 0.97) }' ||
     fail "the closed panel left a trace: ${share} of its area has the card's colour ${card}"
 
+# The see-through corners outside the rounded card keep showing the desktop:
+# the shadows of the card and of the panel must not pile up there.
+desktop=$(pixel 100 100)
+for corner in "149 149" "446 149" "149 486" "446 486"; do
+    [[ "$(pixel ${corner})" == "${desktop}" ]] ||
+        fail "the corner at ${corner} reads $(pixel ${corner}), not the desktop's ${desktop}"
+done
+
 # Looked at while the keys still arrive: the typed lines keep the card's
 # see-through colour around their letters, and none of it is the opaque card.
 see_through() {  # shot x y w h what

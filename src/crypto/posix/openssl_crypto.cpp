@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "base/handle.hpp"
@@ -14,6 +15,12 @@ namespace quillpad::crypto {
 namespace {
 
 using CipherContext = base::Handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
+using Update = int (*)(EVP_CIPHER_CTX*, unsigned char*, int*, const unsigned char*, int);
+
+// GCM's limit on one message under one nonce.
+constexpr uint64_t kMaxGcmInput = (uint64_t{1} << 36) - 32;
+// EVP lengths are int: longer texts go through in pieces.
+constexpr std::size_t kPiece = std::size_t{1} << 30;
 
 [[noreturn]] void refused(const char* what) { throw CryptoError(CryptoError::Kind::Refused, what); }
 [[noreturn]] void out_of_resources(const char* what) { throw CryptoError(CryptoError::Kind::Resources, what); }
@@ -21,7 +28,18 @@ using CipherContext = base::Handle<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 void check_gcm_arguments(ByteView key, ByteView nonce, ByteView aad, std::size_t length) {
     if (key.size() != kAes256KeySize) refused("AES-256 needs a 32-byte key");
     if (nonce.size() != kGcmNonceSize) refused("GCM needs a 12-byte nonce");
-    if (length > INT_MAX || aad.size() > INT_MAX) refused("GCM input too long");
+    if (length > kMaxGcmInput || aad.size() > INT_MAX) refused("GCM input too long");
+}
+
+// Runs `update` over `length` bytes; in GCM each output piece is as long as its input.
+bool update_all(Update update, EVP_CIPHER_CTX* ctx, uint8_t* out, const uint8_t* in, std::size_t length) {
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t piece = std::min(kPiece, length - done);
+        int written = 0;
+        if (update(ctx, out + done, &written, in + done, static_cast<int>(piece)) != 1) return false;
+        done += piece;
+    }
+    return true;
 }
 
 CipherContext gcm_context(bool encrypt, ByteView key, ByteView nonce, ByteView aad) {
@@ -67,7 +85,7 @@ Bytes aes256gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain)
     Bytes sealed(plain.size() + kGcmTagSize);
     int written = 0;
     const bool ok =
-        EVP_EncryptUpdate(ctx.get(), sealed.data(), &written, plain.data(), static_cast<int>(plain.size())) == 1 &&
+        update_all(EVP_EncryptUpdate, ctx.get(), sealed.data(), plain.data(), plain.size()) &&
         EVP_EncryptFinal_ex(ctx.get(), sealed.data() + plain.size(), &written) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kGcmTagSize, sealed.data() + plain.size()) == 1;
     if (!ok) out_of_resources("AES-GCM seal failed");
@@ -83,7 +101,7 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
     Bytes tag(sealed.end() - kGcmTagSize, sealed.end());
     int written = 0;
     const bool ok =
-        EVP_DecryptUpdate(ctx.get(), plain.data(), &written, sealed.data(), static_cast<int>(length)) == 1 &&
+        update_all(EVP_DecryptUpdate, ctx.get(), plain.data(), sealed.data(), length) &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kGcmTagSize, tag.data()) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), plain.data() + length, &written) == 1;
     if (!ok) {
@@ -92,6 +110,8 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
     }
     return plain;
 }
+
+void wipe(std::span<uint8_t> bytes) { OPENSSL_cleanse(bytes.data(), bytes.size()); }
 
 Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, ByteView password, ByteView salt,
                    std::size_t length) {

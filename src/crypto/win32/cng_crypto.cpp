@@ -148,6 +148,8 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
     return plain;
 }
 
+void wipe(std::span<uint8_t> bytes) { SecureZeroMemory(bytes.data(), bytes.size()); }
+
 Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, ByteView password, ByteView salt,
                    std::size_t length) {
     if (sodium_init() < 0) out_of_resources("libsodium did not start");

@@ -236,7 +236,7 @@ export const tests = [
       await typing;
       assert.equal(await reads(), before, "read back while typing");
       assert.ok((await calls(page, "save_note_content_cmd")).length >= 1, "the 2 s store did not run");
-      await page.waitForFunction(() => document.querySelector(".note-view").style.getPropertyValue("--nb").includes("205"));
+      await page.waitForFunction(() => document.querySelector(".note-view").style.getPropertyValue("--nb-solid") === "#CDE5FF");
       assert.equal(await editorText(page), "abcdefghijklmnopqrst");
     },
   },
