@@ -178,14 +178,21 @@ TEST_F(NoteSleep, AZeroIdleTimeKeepsEveryNoteAwake) {
     EXPECT_EQ(sleeps(), 0);
 }
 
-TEST_F(NoteSleep, ASleepingStripUnfoldsWhenThePointerEntersIt) {
-    app.exec("UPDATE notes SET collapsed=1, edge='left', x=0, y=450, width=8, height=240, "
-             "ox=10, oy=400, ow=300, oh=340");
-    put_to_sleep();
-    event(Kind::PointerEntered);
-    EXPECT_EQ(wakes(), 1);
-    EXPECT_FALSE(app.ok("get_note_cmd", {{"id", id}})["collapsed"]);
-    EXPECT_EQ(app.shell.window(label).width, 300);
+TEST_F(NoteSleep, ASleepingStripUnfoldsWhenThePointerEntersItAndFoldsIfItLeftBeforeThePageWasLive) {
+    const auto collapsed = [&] { return app.ok("get_note_cmd", {{"id", id}})["collapsed"].get<bool>(); };
+    for (const bool left_early : {false, true}) {
+        app.exec("UPDATE notes SET collapsed=1, edge='left', x=0, y=450, width=8, height=240, "
+                 "ox=10, oy=400, ow=300, oh=340");
+        put_to_sleep();
+        event(Kind::PointerEntered);
+        EXPECT_EQ(wakes(), 1);
+        EXPECT_FALSE(collapsed());
+        EXPECT_EQ(app.shell.window(label).width, 300);
+        if (left_early) event(Kind::PointerLeft);
+        event(Kind::Woken);
+        EXPECT_EQ(collapsed(), left_early);
+        event(Kind::PointerLeft);
+    }
 }
 
 namespace {

@@ -99,6 +99,22 @@ std::vector<std::string> SleepTable::sleeping() {
     return labels;
 }
 
+bool SleepTable::pointer_inside(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(label);
+    return found != entries_.end() && found->second.pointer_inside;
+}
+
+void SleepTable::note_unfolded_on_wake(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    unfolded_on_wake_.insert(label);
+}
+
+bool SleepTable::take_unfolded_on_wake(const std::string& label) {
+    std::lock_guard lock(mutex_);
+    return unfolded_on_wake_.erase(label) > 0;
+}
+
 std::optional<Sleep> SleepTable::state_of(const std::string& label) {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(label);
@@ -133,14 +149,20 @@ void on_sleep_event(WindowContext& ctx, const platform::WindowEvent& event, Stea
     if (!note_id_of(event.label)) return;
     log_state(event);
     const bool wake = ctx.sleep->record(event, now);
+    const auto id = *note_id_of(event.label);
     if (event.kind == Kind::Asleep && ctx.sleep->state_of(event.label) == Sleep::Asleep)
-        keep_picture_key(ctx, *note_id_of(event.label));
+        keep_picture_key(ctx, id);
+    if (event.kind == Kind::Woken && ctx.sleep->take_unfolded_on_wake(event.label) &&
+        !ctx.sleep->pointer_inside(event.label))
+        drop_failure("fold " + event.label + " again", [&] { recollapse_note(ctx, id); });
     if (!wake) return;
     logging::logger("windows")->debug("waking {}", event.label);
     drop_failure("wake " + event.label, [&] { ctx.shell.wake_window(event.label); });
     // A sleeping strip's page cannot see the pointer come: it unfolds as the
     // page would have made it.
-    if (event.kind == Kind::PointerEntered) expand_note(ctx, *note_id_of(event.label));
+    if (event.kind != Kind::PointerEntered) return;
+    ctx.sleep->note_unfolded_on_wake(event.label);
+    expand_note(ctx, id);
 }
 
 void put_idle_notes_to_sleep(WindowContext& ctx, SteadyTime now) {

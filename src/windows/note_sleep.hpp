@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // Marks a sleeping (or falling asleep) window as waking; true when it was.
     bool begin_wake(const std::string& label);
     std::vector<std::string> sleeping();
+    bool pointer_inside(const std::string& label);
+    // A strip the core unfolded as it woke: once its page is live, a pointer
+    // that has left meanwhile folds it again (the page never saw it leave).
+    void note_unfolded_on_wake(const std::string& label);
+    bool take_unfolded_on_wake(const std::string& label);
     std::optional<Sleep> state_of(const std::string& label);
 
 private:
@@ -50,6 +56,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    std::set<std::string> unfolded_on_wake_;
     std::chrono::milliseconds idle_;
 };
 

@@ -57,6 +57,16 @@ wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "not docked: $(geome
 xdotool mousemove 900 600
 wait_until 20 asleep_more_than "${slept}" || fail "the strip did not sleep"
 geometry_is "${window}" "0,198 8x240" || fail "the sleeping strip is at $(geometry_of "${window}")"
+# Pointed at and left at once: it unfolds as it wakes and folds again.
+folds=$(log_count "folding note-")
+folded_again() { (($(log_count "folding note-") > folds)); }
+slept=$(asleep_count)
+xdotool mousemove 3 300
+sleep 0.05
+xdotool mousemove 900 600
+wait_until 10 folded_again || fail "left at once, the woken strip did not fold again: $(geometry_of "${window}")"
+wait_until 10 geometry_is "${window}" "0,198 8x240" || fail "folded again at $(geometry_of "${window}")"
+wait_until 20 asleep_more_than "${slept}" || fail "the strip did not sleep again"
 xdotool mousemove 3 300
 sleep 0.15
 xdotool mousemove 100 300
