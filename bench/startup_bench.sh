@@ -12,6 +12,10 @@
 #   BENCH_RUNS         runs of each program per size (default 3)
 #   BENCH_SETTLE_S     wait after all are visible, before memory (default 20)
 #   BENCH_IDLE_S       span over which idle CPU is measured (default 15)
+#   BENCH_SLEEP_S      when set, notes sleep after this many idle seconds and a
+#                      second table follows: PSS once every note sleeps, start-up
+#                      from the pictures they left, and pointer-enter to a live
+#                      page with the web process ended and with it running
 set -euo pipefail
 HERE=$(dirname "$0")
 source "${HERE}/../scripts/window_manager.sh"
@@ -148,7 +152,7 @@ measure_once() {
         'BEGIN { printf "%.2f", d * 100 / (hz * s) }' | xargs echo "$((end - start))" "${pss}" "${processes}"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (!NR) print "-"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Medians of the columns of "${WORK}/<kind>-<count>" (one line per run).
 medians() {
@@ -195,9 +199,100 @@ print_growth() {
     }' "${WORK}/summary"
 }
 
+log_lines() { cat "$1"/config/com.vexmora.quillpad/logs/quillpad.log.* 2>/dev/null | grep -c -- "$2" || true; }
+
+# Waits up to `seconds` until the log of `home` holds more than `count` lines with `text`.
+await_log() {
+    local home=$1 text=$2 count=$3 seconds=$4 deadline
+    deadline=$(($(now_ms) + seconds * 1000))
+    until (($(log_lines "${home}" "${text}") > count)); do
+        (($(now_ms) < deadline)) || return 1
+        sleep 0.01
+    done
+}
+
+# Milliseconds from the pointer entering x y to the note there showing its live page.
+wake_ms() {
+    local home=$1 x=$2 y=$3 woken start
+    woken=$(log_lines "${home}" " woken")
+    start=$(now_ms)
+    xdotool mousemove "${x}" "${y}"
+    await_log "${home}" " woken" "${woken}" 10 || { echo "-"; return; }
+    echo $(($(now_ms) - start))
+}
+
+# One run with sleeping notes: "asleep_pss_kb asleep_web cold_wake_ms warm_wake_ms
+# picture_start_ms picture_pss_kb".
+measure_sleeping_once() {
+    local count=$1 home="${WORK}/sleep" pid waiter start end
+    rm -rf "${home}"
+    cp -a "${WORK}/seed-${count}" "${home}"
+    export XDG_CONFIG_HOME="${home}/config" XDG_DATA_HOME="${home}/data" XDG_CACHE_HOME="${home}/cache"
+    export QUILLPAD_SLEEP_AFTER_SECONDS="${BENCH_SLEEP_S}" SPDLOG_LEVEL=debug
+    xdotool mousemove 1919 1079
+    "${BIN}" >/dev/null 2>&1 &
+    pid=$!
+    PIDS+=("${pid}")
+    await_log "${home}" " asleep" $((count - 1)) $((BENCH_SLEEP_S + 120)) || { kill "${pid}"; return 1; }
+    sleep 5
+    local pss web cold warm=-
+    pss=$(total_pss_kb "${pid}")
+    web=$(web_process_count "${pid}")
+    cold=$(wake_ms "${home}" 40 40)  # only the first note covers its top-left corner
+    ((count < 20)) || warm=$(wake_ms "${home}" 1840 40)  # the 20th, at the end of the first row
+    kill "${pid}"; wait "${pid}" 2>/dev/null || true
+    # Woken notes left no picture behind: put them to sleep again first.
+    xdotool mousemove 1919 1079
+    "${BIN}" >/dev/null 2>&1 &
+    pid=$!
+    await_log "${home}" " asleep" $(($(log_lines "${home}" " asleep") + (count < 20 ? 0 : 1))) \
+        $((BENCH_SLEEP_S + 120)) || true
+    kill "${pid}"; wait "${pid}" 2>/dev/null || true
+    "${WAIT_MAPPED}" 便签 "${count}" 300 >"${WORK}/mapped" &
+    waiter=$!
+    until grep -q ready "${WORK}/mapped"; do sleep 0.02; done
+    start=$(now_ms)
+    "${BIN}" >/dev/null 2>&1 &
+    pid=$!
+    wait "${waiter}" || { kill "${pid}"; return 1; }
+    end=$(tail -n1 "${WORK}/mapped")
+    sleep "${BENCH_SETTLE_S:-20}"
+    echo "${pss} ${web} ${cold} ${warm} $((end - start)) $(total_pss_kb "${pid}")"
+    kill "${pid}"; wait "${pid}" 2>/dev/null || true
+    unset QUILLPAD_SLEEP_AFTER_SECONDS
+}
+
+measure_sleeping() {
+    local count=$1 run file="${WORK}/sleeping-${count}"
+    for ((run = 0; run < RUNS; run++)); do measure_sleeping_once "${count}" >>"${file}" || true; done
+    [[ -s "${file}" ]] || { echo "${count}: no complete run with sleeping notes" >&2; return; }
+    local column values=()
+    for column in 1 2 3 4 5 6; do values+=("$(cut -d' ' -f"${column}" "${file}" | { grep -v '^-$' || true; } | median)"); done
+    local awake_ms awake_pss
+    read -r _ _ awake_ms _ awake_pss <<<"$(grep "^${count} " "${WORK}/summary")"
+    printf "%-6s %9.1f %6s | %8s %8s %6s | %9.1f %9s %9s\n" "${count}" \
+        "$(awk -v k="${values[0]}" 'BEGIN { print k / 1024 }')" "${values[1]}" \
+        "${awake_ms}" "${values[4]}" "$(ratio "${values[4]}" "${awake_ms}")" \
+        "$(awk -v k="${values[5]}" 'BEGIN { print k / 1024 }')" "${values[2]:--}" "${values[3]:--}"
+}
+
+print_sleeping() {
+    [[ -n "${BENCH_SLEEP_S:-}" && -s "${WORK}/summary" ]] || return 0
+    echo
+    echo "notes sleeping after ${BENCH_SLEEP_S} s; start_ms: awake start (above) and start from pictures"
+    printf "%-6s %9s %6s | %8s %8s %6s | %9s %9s %9s\n" notes asleep_MB r_web awake_ms pict_ms ratio \
+        pict_MB wake_cold wake_warm
+    for count in ${COUNTS}; do measure_sleeping "${count}"; done
+}
+
 start_display
+# A runtime folder of its own: the single-instance lock lives there, and a
+# program started elsewhere on the machine must not take this one's start.
+export XDG_RUNTIME_DIR="${WORK}/runtime"
+mkdir -m 700 "${XDG_RUNTIME_DIR}"
 echo "medians of ${RUNS} runs each; floor = bench/startup_floor, real = quillpad"
 printf "%-6s %8s %8s %6s | %8s %8s %6s | %5s %5s | %6s %6s\n" notes floor_ms real_ms ratio \
     floor_MB real_MB ratio f_web r_web f_cpu% r_cpu%
 for count in ${COUNTS}; do measure_size "${count}"; done
 print_growth
+print_sleeping

@@ -6,6 +6,8 @@
 #include "notes/repository.hpp"
 #include "platform/publish.hpp"
 #include "sync/key_salt.hpp"
+#include "windows/note_pictures.hpp"
+#include "windows/note_sleep.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
 
@@ -38,7 +40,7 @@ AppContext::AppContext(platform::Shell& s, std::unique_ptr<AppState> st,
       vault(notes, state->vault_key, *this),
       sync(state->db, encrypted_notes, state->config, *this, [this] { return device_name(); },
            [this] { return notes.now(); }),
-      templates{state->config, windows, [this](const std::string& id) { publish("note://changed", id); }} {}
+      templates{state->config, windows, [this](const std::string& id) { windows.note_changed(id); }} {}
 
 void AppContext::publish(const std::string& event, const nlohmann::ordered_json& payload) {
     platform::publish(shell, event, payload);
@@ -61,6 +63,8 @@ void AppContext::created(const notes::Note& note) {
 
 void AppContext::changed(const std::string& id) {
     wake_sync();
+    windows::drop_picture(windows, id);
+    windows::wake_note(windows, id);
     publish("note://changed", id);
 }
 
@@ -85,6 +89,7 @@ void AppContext::restored(const notes::Note& note) {
 }
 
 void AppContext::groups_changed(const std::string& group_id) {
+    windows::wake_all_notes(windows);  // group chips show the names
     publish("groups://changed", group_id);
 }
 
@@ -96,11 +101,17 @@ void AppContext::autostart_changed(bool enabled) {
     logging::best_effort("app", "set autostart", [&] { shell.set_autostart(enabled); });
 }
 
-void AppContext::general_saved() { publish("config://changed", true); }
+void AppContext::general_saved() {
+    windows::wake_all_notes(windows);
+    publish("config://changed", true);
+}
 
 void AppContext::sync_saved() { wake_sync(); }
 
-void AppContext::vault_changed(bool unlocked) { publish("vault://changed", unlocked); }
+void AppContext::vault_changed(bool unlocked) {
+    windows::wake_all_notes(windows);
+    publish("vault://changed", unlocked);
+}
 
 void AppContext::notes_rekeyed(const std::vector<std::string>& ids) {
     logging::best_effort("sync", "mark re-encrypted notes for the folder", [&] { sync::push_again(sync, ids); });
@@ -138,6 +149,8 @@ void AppContext::note_replaced(const notes::Note& before, const notes::Note& aft
     if (before.remind_at != after.remind_at || before.remind_fired != after.remind_fired ||
         before.deleted != after.deleted)
         reminders.wake.raise();
+    windows::drop_picture(windows, after.id);
+    if (!after.deleted) windows::wake_note(windows, after.id);
     publish("note://changed", after.id);
 }
 

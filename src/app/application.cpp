@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <charconv>
+#include <cstring>
+
 #include <thread>
 
 #include "app/app_context.hpp"
@@ -25,11 +28,24 @@
 #include "sync/sync_commands.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/window_commands.hpp"
+#include "windows/note_sleep.hpp"
 #include "windows/rect_sweeper.hpp"
 
 namespace quillpad::app {
 
 namespace {
+
+// How long a note rests before it sleeps: QUILLPAD_SLEEP_AFTER_SECONDS when it
+// is a whole number (0 keeps every note awake), else a minute.
+std::chrono::milliseconds idle_before_sleep() {
+    const char* text = std::getenv("QUILLPAD_SLEEP_AFTER_SECONDS");
+    if (!text || !*text) return windows::kDefaultIdleBeforeSleep;
+    unsigned seconds = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, seconds);
+    if (error != std::errc() || at != end) return windows::kDefaultIdleBeforeSleep;
+    return std::chrono::seconds(seconds);
+}
 
 void register_app_commands(commands::CommandTable& table, platform::Shell& shell,
                            Application& app) {
@@ -138,6 +154,16 @@ void Application::open_state(const std::filesystem::path& dir) {
     ctx_ = std::make_unique<AppContext>(
         shell_, std::make_unique<AppState>(std::move(db), std::move(configuration)),
         options_.data_dir);
+    ctx_->windows.sleep = std::make_unique<windows::SleepTable>(idle_before_sleep());
+    keep_pictures_in(dir / "cache" / "pictures");
+}
+
+// Without a private folder for them, notes still sleep but keep no pictures.
+void Application::keep_pictures_in(const std::filesystem::path& folder) {
+    logging::best_effort("app", "make the picture folder", [&] {
+        platform::make_private_folder(folder);
+        ctx_->windows.picture_folder = folder;
+    });
 }
 
 void Application::register_commands() {
@@ -159,6 +185,7 @@ void Application::register_commands() {
     });
     shell_.set_window_event_handler([ctx](const platform::WindowEvent& event) {
         remind::on_window_event(ctx->reminders, event);
+        windows::on_sleep_event(ctx->windows, event, std::chrono::steady_clock::now());
         return windows::on_window_event(ctx->windows, event);
     });
 }
@@ -181,7 +208,7 @@ void Application::restore_note_windows() {
                          [&] { live = notes::list_live_notes(**ctx_->state->db.lock()); });
     for (const auto& note : live) {
         try {
-            windows::ensure_note_window(ctx_->windows, note);
+            windows::ensure_note_window_from_picture(ctx_->windows, note);
         } catch (const std::exception& e) {
             logging::logger("app")->warn("恢复便签窗口失败: {}", e.what());
         }
@@ -207,6 +234,7 @@ void Application::start_workers() {
     AppContext* ctx = ctx_.get();
     workers_started_ = true;
     spawn_named("note-rect-sweeper", [ctx] { windows::run_rect_sweeper(ctx->windows); });
+    spawn_named("note-sleep", [ctx] { windows::run_sleep_sweeper(ctx->windows); });
     spawn_named("remind-scheduler", [ctx] { remind::run_scheduler(ctx->reminders); });
     spawn_named("sync-engine", [ctx] {
         auto wake = std::make_shared<base::WakeSignal>();

@@ -58,6 +58,7 @@ public:
 private:
     void make_data_folder(const std::filesystem::path& dir);
     void open_state(const std::filesystem::path& dir);
+    void keep_pictures_in(const std::filesystem::path& folder);
     void register_commands();
     TrayActions tray_actions();
     void restore_note_windows();

@@ -47,6 +47,10 @@ struct WindowOptions {
     // Of the whole window, page included: a transparent page's own alpha is
     // not reliable once parts of it are repainted (see set_opacity).
     double opacity = 1;
+    // A PNG the window starts asleep with, showing it instead of a page until
+    // woken; a missing or unreadable one, or one of another size, means a
+    // live page from the start.
+    std::string picture;
 };
 
 struct PhysicalPosition {
@@ -78,7 +82,25 @@ struct MonitorInfo {
 };
 
 // PageLoaded: the window's page has finished loading (again after a reload).
-enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, PageLoaded };
+// PointerEntered/PointerLeft, FocusIn/FocusOut: a person reaching for the
+// window or leaving it. KeyPressed: a key was pressed in the window (a
+// sleeping window's shell holds it for the page). Asleep, SleepRefused, Woken: answers to
+// sleep_window and wake_window.
+enum class WindowEventKind {
+    Moved,
+    Resized,
+    CloseRequested,
+    Destroyed,
+    PageLoaded,
+    PointerEntered,
+    PointerLeft,
+    FocusIn,
+    FocusOut,
+    KeyPressed,
+    Asleep,
+    SleepRefused,
+    Woken,
+};
 
 struct WindowEvent {
     std::string label;
@@ -149,6 +171,19 @@ public:
     // previous pixels, so a translucent page grows opaque where it changes.
     virtual void set_opacity(const std::string& label, double opacity) = 0;
     virtual void destroy(const std::string& label) = 0;
+
+    // Sleeping windows. A sleeping window shows the last picture of its page
+    // instead of a live view, which the shell releases; it keeps its place,
+    // size, stacking and opacity. sleep_window asks the page first (it may
+    // hold unsaved text or an open panel) and answers with an Asleep or a
+    // SleepRefused event; with a picture path it also stores the picture
+    // there (a private PNG) before it answers, or removes what was there when
+    // it cannot. wake_window gives the window a live page again:
+    // keys that reach it meanwhile are held and delivered in order, and the
+    // picture stays until the core shows the window once its page is ready;
+    // a Woken event follows. Both do nothing for a window already there.
+    virtual void sleep_window(const std::string& label, const std::string& picture_path) = 0;
+    virtual void wake_window(const std::string& label) = 0;
 
     // Window queries; failures throw ShellError.
     virtual double scale_factor(const std::string& label) = 0;

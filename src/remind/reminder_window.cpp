@@ -5,6 +5,7 @@
 #include "logging/logging.hpp"
 #include "platform/publish.hpp"
 #include "remind/remind_context.hpp"
+#include "windows/note_sleep.hpp"
 #include "windows/shell_requests.hpp"
 
 namespace quillpad::remind {
@@ -54,6 +55,7 @@ int open_reminder_windows(platform::Shell& shell) {
 bool ring_one(RemindContext& ctx, const Ring& ring, const std::optional<platform::MonitorInfo>& primary,
               int stack_index) {
     auto& shell = ctx.windows.shell;
+    windows::wake_note(ctx.windows, ring.id);  // its page shows the reminder as rung
     bool created = false;
     try {
         created = shell.create_window_if_missing(reminder_window_options(ring.id, primary, stack_index));

@@ -4,6 +4,7 @@
 
 #include "commands/app_error.hpp"
 #include "platform/publish.hpp"
+#include "windows/note_pictures.hpp"
 #include "windows/shell_requests.hpp"
 #include "windows/window_context.hpp"
 
@@ -48,15 +49,34 @@ platform::WindowOptions note_window_options(const notes::Note& note) {
 double window_opacity(const notes::Note& note) { return note.collapsed ? 1.0 : note.opacity; }
 
 void WindowContext::note_changed(const std::string& id) {
+    drop_picture(*this, id);
+    wake_note(*this, id);
     platform::publish(shell, "note://changed", id);
 }
 
-bool ensure_note_window(WindowContext& ctx, const notes::Note& note) {
+namespace {
+
+bool create_if_missing(WindowContext& ctx, const platform::WindowOptions& options) {
     try {
-        return ctx.shell.create_window_if_missing(note_window_options(note));
+        return ctx.shell.create_window_if_missing(options);
     } catch (const std::exception& e) {
         throw commands::AppError::window(std::string("创建便签窗口失败: ") + e.what());
     }
+}
+
+}  // namespace
+
+bool ensure_note_window(WindowContext& ctx, const notes::Note& note) {
+    return create_if_missing(ctx, note_window_options(note));
+}
+
+bool ensure_note_window_from_picture(WindowContext& ctx, const notes::Note& note) {
+    auto options = note_window_options(note);
+    options.picture = picture_to_start_from(ctx, note);
+    if (options.picture.empty()) return create_if_missing(ctx, options);
+    options.visible = true;  // no page will say when it is ready
+    ctx.sleep->started_asleep(options.label, std::chrono::steady_clock::now());
+    return create_if_missing(ctx, options);
 }
 
 void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top) {

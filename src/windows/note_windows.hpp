@@ -26,6 +26,9 @@ double window_opacity(const notes::Note& note);
 // Creates the note's window hidden unless it exists; true when it created
 // it. Throws the Window AppError "创建便签窗口失败: ..." when the shell refuses.
 bool ensure_note_window(WindowContext& ctx, const notes::Note& note);
+// At start: the window shows the note's stored picture, when it still shows
+// the note, until someone or something wakes it.
+bool ensure_note_window_from_picture(WindowContext& ctx, const notes::Note& note);
 
 // Requests on an existing note window; every failure is dropped.
 void set_on_top_if_open(WindowContext& ctx, const std::string& id, bool on_top);

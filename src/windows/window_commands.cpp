@@ -24,8 +24,10 @@ Json note_ready_cmd(WindowContext& ctx, const nlohmann::json& args) {
     std::optional<notes::Note> note;
     drop_failure("read note " + id, [&] { note = notes::get_note(**ctx.notes.db.lock(), id); });
     if (note) drop_failure(std::string("set always on top ") + label, [&] { ctx.shell.set_always_on_top(label, note->pinned); });
+    // A page that woke takes the picture's place; it takes no focus of its own.
+    const bool woke = ctx.sleep->state_of(label) == Sleep::Waking;
     drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
-    drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
+    if (!woke) drop_failure(std::string("set focus ") + label, [&] { ctx.shell.set_focus(label); });
     return nullptr;
 }
 
@@ -46,6 +48,7 @@ void open_note(WindowContext& ctx, const std::string& id) {
     const auto note = notes::require_note(ctx.notes, id);
     if (note.deleted) throw AppError::other("便签已删除");
     if (ensure_note_window(ctx, note)) return;  // shown once its page is ready
+    wake_note(ctx, id);
     const auto label = note_label(id);
     drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
     drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
@@ -60,6 +63,7 @@ void show_all_notes(WindowContext& ctx) {
         bool created = false;
         drop_failure("open " + label, [&] { created = ensure_note_window(ctx, note); });
         if (created) continue;
+        wake_note(ctx, note.id);
         drop_failure(std::string("show ") + label, [&] { ctx.shell.show(label); });
         drop_failure(std::string("unminimize ") + label, [&] { ctx.shell.unminimize(label); });
     }

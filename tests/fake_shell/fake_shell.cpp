@@ -140,6 +140,19 @@ void FakeShell::set_opacity(const std::string& label, double opacity) {
     note("opacity " + label + " " + std::to_string(opacity));
 }
 
+void FakeShell::sleep_window(const std::string& label, const std::string& picture_path) {
+    std::lock_guard lock(mutex);
+    existing(label);
+    note("sleep " + label);
+    last_picture_path = picture_path;
+}
+
+void FakeShell::wake_window(const std::string& label) {
+    std::lock_guard lock(mutex);
+    existing(label);
+    note("wake " + label);
+}
+
 void FakeShell::set_size(const std::string& label, double width, double height) {
     std::lock_guard lock(mutex);
     auto& w = existing(label);

@@ -83,6 +83,10 @@ public:
     void set_resizable(const std::string& label, bool resizable) override;
     void set_size(const std::string& label, double width, double height) override;
     void set_opacity(const std::string& label, double opacity) override;
+    std::string last_picture_path;  // of the last sleep request
+    // Record the request only; a test answers with the event the shell would send.
+    void sleep_window(const std::string& label, const std::string& picture_path) override;
+    void wake_window(const std::string& label) override;
     void set_position(const std::string& label, double x, double y) override;
     void destroy(const std::string& label) override;
     double scale_factor(const std::string& label) override;

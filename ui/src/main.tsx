@@ -8,6 +8,7 @@ import { installEventEntry } from "./bridge/events";
 import { installDragRegions } from "./bridge/window";
 import { watchComposited } from "./composited";
 import { NoteWindow } from "./note/NoteWindow";
+import { installSleepAnswers } from "./note/sleep";
 import { parseRoute, type Route } from "./routes";
 import { ReminderWindow } from "./views/ReminderWindow";
 import { NotesListWindow } from "./views/NotesListWindow";
@@ -31,5 +32,6 @@ function View({ route }: { route: Route }) {
 installEventEntry();
 installDragRegions();
 watchComposited();
+installSleepAnswers();
 // The route is read once: a window keeps its view for its whole life.
 render(<View route={parseRoute(location.hash)} />, document.getElementById("app")!);

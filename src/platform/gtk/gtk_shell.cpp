@@ -11,6 +11,7 @@
 #include "platform/gtk/url_opener.hpp"
 #include "platform/gtk/web_context.hpp"
 #include "platform/gtk/executable_path.hpp"
+#include "platform/gtk/sleeping_pages.hpp"
 #include "platform/gtk/window_actions.hpp"
 #include "platform/gtk/window_factory.hpp"
 
@@ -115,6 +116,14 @@ void GtkShell::set_always_on_top(const std::string& label, bool on_top) {
 
 void GtkShell::set_resizable(const std::string& label, bool resizable) {
     state_->main_thread.call([&] { set_window_resizable(state_->window(label), resizable); });
+}
+
+void GtkShell::sleep_window(const std::string& label, const std::string& picture_path) {
+    state_->main_thread.call([&] { put_to_sleep(state_->window(label), picture_path); });
+}
+
+void GtkShell::wake_window(const std::string& label) {
+    state_->main_thread.call([&] { wake_up(state_->window(label)); });
 }
 
 void GtkShell::set_opacity(const std::string& label, double opacity) {

@@ -37,6 +37,8 @@ public:
     void set_resizable(const std::string& label, bool resizable) override;
     void set_size(const std::string& label, double width, double height) override;
     void set_opacity(const std::string& label, double opacity) override;
+    void sleep_window(const std::string& label, const std::string& picture_path) override;
+    void wake_window(const std::string& label) override;
     void set_position(const std::string& label, double x, double y) override;
     void destroy(const std::string& label) override;
 

@@ -1,5 +1,8 @@
 #include "platform/gtk/hotkeys.hpp"
 
+// Before Xlib, whose macros (FocusIn, FocusOut) would rename its enumerators.
+#include "platform/shell.hpp"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -10,8 +13,6 @@
 #include <cctype>
 #include <sstream>
 #include <vector>
-
-#include "platform/shell.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {

@@ -18,6 +18,7 @@ void on_composited_changed(GdkScreen*, gpointer data) {
 }  // namespace
 
 void dispatch_to_page(WebKitWebView* view, const std::string& name, const std::string& payload_json) {
+    if (!view) return;  // a sleeping page hears nothing; the core wakes it when it must
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "name", "s", name.c_str());

@@ -33,8 +33,8 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
 
 void show_error_page(ShellWindow& w) {
     logging::logger("shell")->warn("窗口 {} 的页面始终未就绪，显示错误页", w.label);
-    w.page.gave_up = true;
-    webkit_web_view_load_alternate_html(w.view, kErrorPage, w.page.address.c_str(), nullptr);
+    w.recovery.gave_up = true;
+    webkit_web_view_load_alternate_html(w.view, kErrorPage, w.recovery.address.c_str(), nullptr);
     show_window(w);
 }
 
@@ -47,16 +47,18 @@ struct Ping {
 };
 constexpr guint kPingWaitMs = 2000;
 
+// Nothing when the window is gone or its page was let go to sleep since.
 ShellWindow* window_of(const Ping& ping) {
     const auto found = ping.shell->windows.find(ping.label);
-    return found == ping.shell->windows.end() ? nullptr : found->second.get();
+    if (found == ping.shell->windows.end() || !found->second->view) return nullptr;
+    return found->second.get();
 }
 
 void on_ping_answer(GObject* view, GAsyncResult* result, gpointer data) {
     const std::unique_ptr<std::shared_ptr<Ping>> ping(static_cast<std::shared_ptr<Ping>*>(data));
     g_autoptr(JSCValue) value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
     if (std::exchange((*ping)->settled, true)) return;
-    if (ShellWindow* w = window_of(**ping)) webkit_web_view_load_uri(w->view, w->page.address.c_str());
+    if (ShellWindow* w = window_of(**ping)) webkit_web_view_load_uri(w->view, w->recovery.address.c_str());
 }
 
 gboolean on_ping_timeout(gpointer data) {
@@ -90,13 +92,13 @@ bool pages_recently_active(const ShellState& state) {
 gboolean on_ready_timeout(gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
     if (pages_recently_active(*w.shell)) return G_SOURCE_CONTINUE;  // its turn may still come
-    if (w.page.ready_retries == 0) {
-        ++w.page.ready_retries;
+    if (w.recovery.ready_retries == 0) {
+        ++w.recovery.ready_retries;
         logging::logger("shell")->warn("窗口 {} 的页面 {} 秒内未就绪，重新加载", w.label, kPageReadyWait.count());
         load_again_or_end_hung_process(w);
         return G_SOURCE_CONTINUE;
     }
-    w.page.ready_timer = 0;
+    w.recovery.ready_timer = 0;
     show_error_page(w);
     return G_SOURCE_REMOVE;
 }
@@ -104,7 +106,7 @@ gboolean on_ready_timeout(gpointer data) {
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     auto& w = *static_cast<ShellWindow*>(data);
-    w.page.reloads_without_load = 0;
+    w.recovery.reloads_without_load = 0;
     note_page_activity(*w.shell);
 }
 
@@ -113,34 +115,36 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
     logging::logger("shell")->warn("网页进程已结束（{}），窗口 {}", termination_reason(reason), w.label);
     ++w.shell->web_process_ends;
     // Ended by the program too: only to bring the pages back (see on_ready_timeout).
-    if (w.page.gave_up) return;
-    if (++w.page.reloads_without_load > kMaxReloadsWithoutLoad) {
+    if (w.recovery.gave_up) return;
+    if (++w.recovery.reloads_without_load > kMaxReloadsWithoutLoad) {
         stop_waiting_for_page(w);
         show_error_page(w);
         return;
     }
     // The address, not a reload: a view whose first load never finished has
     // nothing to reload.
-    webkit_web_view_load_uri(w.view, w.page.address.c_str());
+    webkit_web_view_load_uri(w.view, w.recovery.address.c_str());
 }
 
 }  // namespace
 
 void load_page(ShellWindow& w, const std::string& address, bool waits_to_be_shown) {
-    w.page.address = address;
+    stop_waiting_for_page(w);
+    w.recovery.address = address;
+    w.recovery.ready_retries = 0;  // every view is given its own second chance
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
     g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
     if (waits_to_be_shown)
-        w.page.ready_timer = g_timeout_add_seconds(static_cast<guint>(kPageReadyWait.count()), on_ready_timeout, &w);
+        w.recovery.ready_timer = g_timeout_add_seconds(static_cast<guint>(kPageReadyWait.count()), on_ready_timeout, &w);
     webkit_web_view_load_uri(w.view, address.c_str());
 }
 
 void note_page_activity(ShellState& state) { state.last_page_activity_us = g_get_monotonic_time(); }
 
 void stop_waiting_for_page(ShellWindow& w) {
-    if (w.page.ready_timer == 0) return;
-    g_source_remove(w.page.ready_timer);
-    w.page.ready_timer = 0;
+    if (w.recovery.ready_timer == 0) return;
+    g_source_remove(w.recovery.ready_timer);
+    w.recovery.ready_timer = 0;
 }
 
 }  // namespace quillpad::platform::gtk

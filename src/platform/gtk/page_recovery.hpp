@@ -1,7 +1,8 @@
 #pragma once
 // Pages that do not come up. When the shared web process ends, every view
 // is loaded again at its own address (also a view whose first load never
-// finished, which a reload would leave blank). A window created hidden waits
+// finished, which a reload would leave blank); a sleeping window has no view
+// and sleeps on. A window created hidden, or waking, waits
 // for its page to show it; past kPageReadyWait it is loaded once more, and
 // past another wait it is shown with an error page instead of staying away.
 #include <chrono>

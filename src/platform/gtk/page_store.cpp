@@ -61,6 +61,7 @@ void ask_pages_to_store(ShellState& state, std::chrono::milliseconds limit, std:
     store->deadline_us = g_get_monotonic_time() + std::chrono::microseconds(limit).count();
     store->done = std::move(done);
     for (const auto& [label, window] : state.windows) {
+        if (!window->view) continue;  // a sleeping page holds nothing unsaved
         ++store->scripts_running;
         webkit_web_view_evaluate_javascript(window->view, kGoingAway, -1, nullptr, nullptr, nullptr,
                                             on_script_ran, new std::shared_ptr<PageStore>(store));

@@ -4,8 +4,12 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/handle.hpp"
 
 namespace quillpad::platform::gtk {
 
@@ -39,8 +43,16 @@ struct OwnRequest {
     std::optional<WindowPoint> size;  // x = width, y = height
 };
 
-// The window's page and how far it is from coming up (see page_recovery.hpp).
-struct PageState {
+using Surface = base::Handle<cairo_surface_t, cairo_surface_destroy>;
+using HeldEvent = base::Handle<GdkEvent, gdk_event_free>;
+
+// A window's page: live, or a picture of it while the view is released.
+// Snapping: the page was asked and its picture is being taken; Waking: a new
+// view loads under the picture.
+enum class PageState { Awake, Snapping, Asleep, Waking };
+
+// How far the window's view is from coming up (see page_recovery.hpp).
+struct PageRecovery {
     std::string address;
     unsigned ready_timer = 0;  // GLib source while the window waits to be shown
     int ready_retries = 0;
@@ -51,9 +63,19 @@ struct PageState {
 struct ShellWindow {
     ShellState* shell = nullptr;
     std::string label;
+    std::string url;  // the page's address in the page set
+    bool transparent = false;
     GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
+    GtkWidget* frame = nullptr;    // holds the view, with the picture over it
+    GtkWidget* picture = nullptr;  // shows `snapshot` while the page sleeps
+    WebKitWebView* view = nullptr;  // nothing while asleep
     WebKitUserContentManager* content_manager = nullptr;
+
+    PageState page = PageState::Awake;
+    bool page_loaded = false;  // the current view has finished loading
+    Surface snapshot;
+    std::string picture_path;  // where the next picture is kept; empty: nowhere
+    std::vector<HeldEvent> held_input;  // keys and clicks while the page was away, in order
 
     // Size rules: the user's minimum is a geometry hint; a core request below
     // it (a docked strip) drops the hint until the window is resizable again.
@@ -70,7 +92,7 @@ struct ShellWindow {
     std::optional<WindowRect> last_configure;  // tells moves from resizes
     std::optional<ButtonPress> last_press;     // for dragging from the page
 
-    PageState page;
+    PageRecovery recovery;
 
     std::optional<OwnRequest> own_request;
     // The last requests, asked again when the window manager loses them.

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/page_recovery.hpp"
+#include "platform/gtk/sleeping_pages.hpp"
 
 namespace quillpad::platform::gtk {
 
@@ -26,6 +27,7 @@ void apply_size_hints(ShellWindow& w) {
 
 void show_window(ShellWindow& w) {
     stop_waiting_for_page(w);
+    reveal_page(w);  // a waking page is ready when the core shows its window
     if (w.stored_position) {
         expect_position(w, *w.stored_position);
         gtk_window_move(w.window, w.stored_position->x, w.stored_position->y);

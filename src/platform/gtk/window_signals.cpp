@@ -6,10 +6,10 @@
 #include "platform/gtk/page_recovery.hpp"
 #include "platform/gtk/script_bridge.hpp"
 #include "platform/gtk/shell_state.hpp"
+#include "platform/gtk/sleeping_pages.hpp"
 #include "platform/gtk/window_actions.hpp"
 
 namespace quillpad::platform::gtk {
-namespace {
 
 bool report(ShellWindow& w, WindowEventKind kind) {
     const auto& handler = w.shell->window_event_handler;
@@ -20,6 +20,8 @@ bool report(ShellWindow& w, WindowEventKind kind) {
                          [&] { handled = handler(WindowEvent{w.label, kind}); });
     return handled;
 }
+
+namespace {
 
 constexpr int kMaxRequestRetries = 3;
 
@@ -104,9 +106,11 @@ void on_destroy(GtkWidget*, gpointer data) {
     auto& w = *static_cast<ShellWindow*>(data);
     ShellState& shell = *w.shell;
     const std::string label = w.label;
-    detach_script_bridge(w);
     stop_waiting_for_page(w);
-    g_signal_handlers_disconnect_by_data(w.view, &w);
+    if (w.view) {
+        detach_script_bridge(w);
+        g_signal_handlers_disconnect_by_data(w.view, &w);
+    }
     g_signal_handlers_disconnect_by_data(w.window, &w);
     report(w, WindowEventKind::Destroyed);
     shell.windows.erase(label);  // frees w
@@ -140,7 +144,40 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    if (event == WEBKIT_LOAD_FINISHED) report(*static_cast<ShellWindow*>(data), WindowEventKind::PageLoaded);
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    auto& w = *static_cast<ShellWindow*>(data);
+    w.page_loaded = true;
+    // A woken page that never came up: its error page replaces the picture.
+    if (w.recovery.gave_up) reveal_page(w);
+    report(w, WindowEventKind::PageLoaded);
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+    abandon_sleep(*static_cast<ShellWindow*>(data));  // the page itself comes back by page_recovery
+}
+
+// Moves between the window's own parts are no one reaching for it or leaving.
+gboolean on_crossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
+    report(*static_cast<ShellWindow*>(data), event->type == GDK_ENTER_NOTIFY
+                                                 ? WindowEventKind::PointerEntered
+                                                 : WindowEventKind::PointerLeft);
+    return FALSE;
+}
+
+gboolean on_focus_change(GtkWidget*, GdkEventFocus* event, gpointer data) {
+    report(*static_cast<ShellWindow*>(data),
+           event->in ? WindowEventKind::FocusIn : WindowEventKind::FocusOut);
+    return FALSE;
+}
+
+// Keys for a page that is away are held for it, in order.
+gboolean on_key(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto& w = *static_cast<ShellWindow*>(data);
+    if (event->type == GDK_KEY_PRESS) report(w, WindowEventKind::KeyPressed);
+    if (w.page == PageState::Awake) return FALSE;
+    hold_input(w, reinterpret_cast<GdkEvent*>(event));
+    return TRUE;
 }
 
 }  // namespace
@@ -149,10 +186,21 @@ void connect_window_signals(ShellWindow& w) {
     g_signal_connect(w.window, "configure-event", G_CALLBACK(on_configure), &w);
     g_signal_connect(w.window, "delete-event", G_CALLBACK(on_delete), &w);
     g_signal_connect(w.window, "destroy", G_CALLBACK(on_destroy), &w);
+    g_signal_connect(w.window, "enter-notify-event", G_CALLBACK(on_crossing), &w);
+    g_signal_connect(w.window, "leave-notify-event", G_CALLBACK(on_crossing), &w);
+    g_signal_connect(w.window, "focus-in-event", G_CALLBACK(on_focus_change), &w);
+    g_signal_connect(w.window, "focus-out-event", G_CALLBACK(on_focus_change), &w);
+    g_signal_connect(w.window, "key-press-event", G_CALLBACK(on_key), &w);
+    g_signal_connect(w.window, "key-release-event", G_CALLBACK(on_key), &w);
+    gtk_widget_add_events(GTK_WIDGET(w.window), GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+}
+
+void connect_view_signals(ShellWindow& w) {
     g_signal_connect(w.view, "button-press-event", G_CALLBACK(on_button_press), &w);
     g_signal_connect(w.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(w.view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(on_load_changed), &w);
+    g_signal_connect(w.view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
 }
 
 }  // namespace quillpad::platform::gtk

@@ -5,6 +5,7 @@ import { errorText } from "../bridge/native";
 import { win } from "../bridge/window";
 import { parseChecklist, writeChecklist, type ChecklistItem } from "../checklist";
 import type { ShowToast } from "../toast";
+import { holdSleepWhile } from "./sleep";
 import type { Group, MetaPatch, Note } from "../types";
 
 export const STORE_DELAY_MS = 600;
@@ -110,6 +111,7 @@ export function useNoteModel(id: string, toast: ShowToast): [NoteState, NoteActi
   const deferredReread = useRef<Timer>(undefined);
   const refoldTimer = useRef<Timer>(undefined);
   const storeQueue = useRef<Promise<void>>(Promise.resolve());
+  useEffect(() => holdSleepWhile(() => dirty.current), []);
 
   const actions = useMemo<NoteController>(() => {
     // The view does not always see the pointer come or go (it left the strip
