@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "crypto/crypto.hpp"
@@ -237,7 +238,12 @@ Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, Byt
     const uint32_t segment = memory_kib / (kSyncPoints * lanes);
     const Shape shape{iterations, lanes, segment * kSyncPoints, segment};
     Bytes h0 = initial_hash(shape, memory_kib, password, salt, length);
-    std::vector<Block> memory(shape.blocks());
+    std::vector<Block> memory;
+    try {
+        memory.resize(shape.blocks());
+    } catch (const std::bad_alloc&) {
+        throw CryptoError(CryptoError::Kind::Resources, "Argon2id memory allocation failed");
+    }
     for (uint32_t lane = 0; lane < lanes; ++lane) {
         for (uint32_t index = 0; index < 2; ++index) {
             Bytes seed = h0;
