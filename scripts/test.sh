@@ -26,9 +26,9 @@ ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure --timeout 600
 QUILLPAD_INTEROP_DIR=$(cd "${WIN_BUILD_DIR}" && pwd)/interop
 export QUILLPAD_INTEROP_DIR
 rm -rf "${QUILLPAD_INTEROP_DIR}" && mkdir -p "${QUILLPAD_INTEROP_DIR}"
-"${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.SealsABlobForTheOtherSystem'
+"${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.SealsABlobForTheOtherSystem:VaultInterop.LocksANoteForTheOtherSystem'
 QUILLPAD_INTEROP_REQUIRED=1 ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure -R 'Interop\.'
-QUILLPAD_INTEROP_REQUIRED=1 "${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.OpensTheBlobOfTheOtherSystem'
+QUILLPAD_INTEROP_REQUIRED=1 "${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.OpensTheBlobOfTheOtherSystem:VaultInterop.UnlocksTheNoteOfTheOtherSystem'
 unset QUILLPAD_INTEROP_DIR
 
 # The core suites once more under the sanitizers, without the GTK back end to

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <latch>
 #include <thread>
 
 #include "config/config_file.hpp"
 #include "test_app.hpp"
+#include "test_latch.hpp"
 
 using namespace quillpad;
 using quillpad::testing::TestApp;
@@ -81,7 +81,7 @@ TEST(ConfigCommands, SyncAndTemplateSectionsAndAppInfo) {
 TEST(ConfigCommands, ConcurrentSavesOfDifferentSectionsBothSurvive) {
     TestApp app;
     constexpr int kRounds = 40;
-    std::latch start(2);
+    quillpad::testing::Latch start(2);
     const auto save_many = [&](const char* command, const char* section, const char* prefix) {
         start.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i)

@@ -55,7 +55,7 @@ TEST(Crypto, GcmRefusesWrongSizes) {
 
 TEST(Crypto, Argon2idMatchesKnownAnswers) {
     for (const auto& v : testing::kArgon2Vectors) {
-        EXPECT_EQ(argon2id_raw(v.iterations, v.memory_kib, 1, from_text(v.password), from_text(v.salt),
+        EXPECT_EQ(argon2id_raw(v.iterations, v.memory_kib, v.lanes, from_text(v.password), from_text(v.salt),
                                from_hex(v.hash).size()),
                   from_hex(v.hash))
             << v.password;

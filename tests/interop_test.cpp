@@ -12,7 +12,7 @@
 
 #include "crypto/crypto.hpp"
 #include "crypto_vectors.hpp"
-#include "platform/os/system_names.hpp"
+#include "interop_files.hpp"
 #include "sync/sync_record.hpp"
 
 namespace quillpad::crypto {
@@ -20,13 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef _WIN32
-constexpr const char* kThisSystem = "windows";
-constexpr const char* kOtherSystem = "linux";
-#else
-constexpr const char* kThisSystem = "linux";
-constexpr const char* kOtherSystem = "windows";
-#endif
+using testing::hex;
+using testing::interop_dir;
+using testing::kOtherSystem;
+using testing::kThisSystem;
 
 // The vault's own costs.
 constexpr uint32_t kIterations = 2, kMemoryKiB = 19456;
@@ -35,24 +32,6 @@ const std::string kAad = "quillpad interop";
 
 Bytes bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 std::string plain_text_of(const std::string& system) { return "来自 " + system + " 的便签 ✓"; }
-
-std::string hex(ByteView bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const uint8_t b : bytes) out += {digits[b >> 4], digits[b & 15]};
-    return out;
-}
-
-
-// Wine shows the Linux root as drive Z:.
-std::optional<fs::path> interop_dir() {
-    auto dir = platform::environment_variable("QUILLPAD_INTEROP_DIR");
-    if (!dir || dir->empty()) return std::nullopt;
-#ifdef _WIN32
-    if (dir->front() == '/') dir = "Z:" + *dir;
-#endif
-    return fs::path(std::u8string(dir->begin(), dir->end()));
-}
 
 // A note as the other system's sync pass would write it, carrying the
 // sealed blob in base64.
@@ -96,7 +75,7 @@ TEST(Interop, OpensTheBlobOfTheOtherSystem) {
     if (!dir) GTEST_SKIP() << "QUILLPAD_INTEROP_DIR is not set";
     std::ifstream in(*dir / (std::string(kOtherSystem) + ".blob"), std::ios::binary);
     if (!in) {
-        if (platform::environment_variable("QUILLPAD_INTEROP_REQUIRED")) FAIL() << "no blob from " << kOtherSystem;
+        if (testing::other_system_required()) FAIL() << "no blob from " << kOtherSystem;
         GTEST_SKIP() << "no blob from " << kOtherSystem << " yet";
     }
     std::string salt, key, nonce, sealed;

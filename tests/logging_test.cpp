@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <latch>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -18,8 +17,8 @@
 #include "logging/level_filter.hpp"
 #include "logging/line_format.hpp"
 #include "logging/logging.hpp"
-#include "skip_on.hpp"
 #include "test_env.hpp"
+#include "test_latch.hpp"
 
 using namespace quillpad::logging;
 namespace fs = std::filesystem;
@@ -126,8 +125,8 @@ namespace {
 // up behind it.
 class GatedSink final : public spdlog::sinks::base_sink<std::mutex> {
 public:
-    std::latch first_line_started{1};
-    std::latch release{1};
+    quillpad::testing::Latch first_line_started{1};
+    quillpad::testing::Latch release{1};
     std::vector<std::string> lines;
 
 protected:
@@ -144,7 +143,6 @@ protected:
 }  // namespace
 
 TEST(LoggingQueue, DropsNewLinesWhenFull) {
-    QUILLPAD_SKIP_ON_WINDOWS("hangs under Wine, cause not found yet");
     auto target = std::make_shared<GatedSink>();
     const auto line = [](const char* text) {
         return spdlog::details::log_msg("quillpad_lib::app", spdlog::level::info, text);

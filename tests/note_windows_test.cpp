@@ -1,13 +1,13 @@
 // Note windows: attributes, commands, events and the rectangle sweeper.
 #include <gtest/gtest.h>
 
-#include <latch>
 #include <thread>
 
 #include "notes/repository.hpp"
 #include "test_app.hpp"
 #include "windows/note_windows.hpp"
 #include "windows/rect_sweeper.hpp"
+#include "test_latch.hpp"
 
 using namespace quillpad;
 using quillpad::testing::TestApp;
@@ -92,7 +92,7 @@ TEST_F(Windows, ConcurrentOpensOfOneNoteCreateItsWindowOnce) {
     app.shell.lookup_delay = milliseconds(2);
     for (int round = 0; round < 50; ++round) {
         app.shell.destroy(label);
-        std::latch start(kOpeners);
+        quillpad::testing::Latch start(kOpeners);
         std::vector<platform::CommandReply> replies(kOpeners);
         std::vector<std::thread> openers;
         for (auto& reply : replies)

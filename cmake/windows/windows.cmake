@@ -17,6 +17,9 @@ quillpad_layer(platform DEPENDS logging LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(commands DEPENDS platform logging LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(notes DEPENDS base text commands crypto LIBS e_sqlite3)
 quillpad_layer(config DEPENDS base text logging commands os)
+quillpad_layer(vault DEPENDS notes)
+quillpad_layer(windows DEPENDS notes platform logging)
+quillpad_layer(remind DEPENDS base windows notes commands platform logging)
 # The sync record format ahead of the rest of sync (which needs the vault):
 # a record written on one system must read on the other.
 add_library(quillpad_sync_record STATIC ${CMAKE_SOURCE_DIR}/src/sync/sync_record.cpp)

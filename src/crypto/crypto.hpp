@@ -1,7 +1,7 @@
 #pragma once
 // The few cryptographic primitives the program uses, behind one interface:
-// OpenSSL and libargon2 on Linux, Windows' CNG (bcrypt) and libsodium on
-// Windows. Both sides give the same bytes for the same input, so a blob
+// OpenSSL and libargon2 on Linux, Windows' CNG (bcrypt) and an Argon2id
+// over libsodium's BLAKE2b on Windows. Both sides give the same bytes for the same input, so a blob
 // sealed on one computer opens on the other (tests/crypto_vectors.hpp).
 // What is built from them (blob layouts, key derivation, verifier text)
 // belongs to the layers above.
@@ -55,9 +55,9 @@ Bytes aes256gcm_seal(ByteView key, ByteView nonce, ByteView aad, ByteView plain)
 // Nothing when the tag does not match (wrong key, nonce, AAD or bytes).
 std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, ByteView sealed);
 
-// Argon2id, version 0x13, raw output of `length` bytes. The Windows side
-// (libsodium) computes one lane only and takes 16-byte salts only: other
-// values are CryptoError::Kind::Refused there.
+// Argon2id, version 0x13, raw output of `length` bytes; costs, salts under
+// 8 bytes or outputs Argon2 refuses are CryptoError::Kind::Refused. The
+// Windows side also refuses outputs under 16 bytes (libsodium's BLAKE2b).
 Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, ByteView password, ByteView salt,
                    std::size_t length);
 

@@ -1,5 +1,5 @@
 // The Windows side: CNG (bcrypt) for random bytes, hashes and AES-GCM,
-// libsodium's DLL for Argon2id.
+// Argon2id in argon2id.cpp.
 #include <windows.h>
 #include <bcrypt.h>
 
@@ -12,21 +12,8 @@
 #define STATUS_AUTH_TAG_MISMATCH static_cast<NTSTATUS>(0xC000A002L)
 #endif
 
-// libsodium's own declarations of the three functions used (its package
-// ships the DLL without headers).
-extern "C" {
-int sodium_init(void);
-int crypto_pwhash_argon2id_alg_argon2id13(void);
-int crypto_pwhash_argon2id(unsigned char* out, unsigned long long outlen, const char* passwd,
-                           unsigned long long passwdlen, const unsigned char* salt, unsigned long long opslimit,
-                           size_t memlimit, int alg);
-}
-
 namespace quillpad::crypto {
 namespace {
-
-constexpr std::size_t kSodiumSaltSize = 16;
-constexpr std::size_t kSodiumMinOutput = 16;
 
 [[noreturn]] void refused(const char* what) { throw CryptoError(CryptoError::Kind::Refused, what); }
 [[noreturn]] void out_of_resources(const char* what) { throw CryptoError(CryptoError::Kind::Resources, what); }
@@ -149,22 +136,5 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
 }
 
 void wipe(std::span<uint8_t> bytes) { SecureZeroMemory(bytes.data(), bytes.size()); }
-
-Bytes argon2id_raw(uint32_t iterations, uint32_t memory_kib, uint32_t lanes, ByteView password, ByteView salt,
-                   std::size_t length) {
-    if (sodium_init() < 0) out_of_resources("libsodium did not start");
-    if (lanes != 1) refused("libsodium computes Argon2id with one lane only");
-    if (salt.size() != kSodiumSaltSize) refused("libsodium takes 16-byte Argon2id salts only");
-    if (length < kSodiumMinOutput) refused("Argon2id output too short");
-    if (iterations < 1 || memory_kib < 8) refused("Argon2id costs too low");
-    Bytes out(length);
-    const int rc = crypto_pwhash_argon2id(out.data(), out.size(), reinterpret_cast<const char*>(password.data()),
-                                          password.size(), salt.data(), iterations,
-                                          static_cast<size_t>(memory_kib) * 1024,
-                                          crypto_pwhash_argon2id_alg_argon2id13());
-    // libsodium's only failure past the checks above is running out of memory.
-    if (rc != 0) out_of_resources("Argon2id failed");
-    return out;
-}
 
 }  // namespace quillpad::crypto
