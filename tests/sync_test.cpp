@@ -748,6 +748,28 @@ TEST_F(TwoComputers, OldTombstonesArePurgedAfterThirtyDays) {
     }
 }
 
+// A deletion that a change made elsewhere without having seen it (stamped
+// later) undoes: the deleted words stay in a copy on a computer that only
+// took the deletion, as the one that made it may have purged it by then.
+TEST_F(TwoComputers, ATakenDeletionUndoneByALaterChangeKeepsTheDeletedWords) {
+    Computer c{"丙", folder, clock};
+    const auto note = a.create("原文");
+    for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id)->deleted);
+    c.edit(note.id, "原文 丙加的");
+    c.cycle();
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id)->deleted);
+    EXPECT_EQ(b.note(note.id)->content, "原文 丙加的");
+    const auto copies = b.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].content, "原文 甲加的");
+}
+
 TEST_F(TwoComputers, StatusAndManualSync) {
     const auto status = a.app.ok("sync_status_cmd");
     EXPECT_EQ(status["enabled"], true);
@@ -1384,9 +1406,9 @@ bool holds_a_word_not_in(const std::string& copy, const std::string& note) {
 
 // Thousands of creates, edits, deletes, restores, recolours and clock jumps
 // on three computers with their own folders and clocks, then quiet and a
-// full exchange. Then: all agree; every word typed into a note that nobody
-// deleted is in the final note or in a conflict copy of it (copies stay on
-// the computer that made them); a note deleted when nobody held a newer
+// full exchange. Then: all agree; every word typed into a note is kept (see
+// the last check: copies stay on the computer that made them, and a deletion
+// may throw away only words its computer had seen); a note deleted when nobody held a newer
 // version, and neither edited, recoloured nor restored afterwards, is not
 // live; and every conflict copy, when made, held a word that the note it
 // lost to lacked.
@@ -1398,8 +1420,15 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
     const std::vector<std::string> colors = {"amber", "mint", "rose", "sky"};
     std::vector<std::string> created;  // in creation order, for seeded picks
     std::map<std::string, std::vector<std::pair<size_t, std::string>>> typed;  // id: (computer, word)
-    std::set<std::string> must_stay_deleted, ever_deleted;
+    std::set<std::string> must_stay_deleted;
+    // id: the words a deletion threw away, seen by the computer that deleted.
+    std::map<std::string, std::set<std::string>> discarded;
     int word = 0;
+    // A restore brings the deleted words back: an earlier deletion that saw
+    // them no longer throws them away.
+    auto kept_by_restore = [&](size_t i, const std::string& id) {
+        for (const auto& w : words_of(run.pc(i).note(id)->content)) discarded[id].erase(w);
+    };
 
     auto cycle_checked = [&](size_t i) {
         Computer& pc = run.pc(i);
@@ -1459,14 +1488,16 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
         } else if (kind < 16) {
             const auto& id = live[run.pick(live.size())];
             const int64_t before = newest_anywhere(id);
+            const auto seen = words_of(pc.note(id)->content);
+            discarded[id].insert(seen.begin(), seen.end());
             pc.app.ok("delete_note_cmd", {{"id", id}});
-            ever_deleted.insert(id);
             if (pc.note(id)->updated_at > before) must_stay_deleted.insert(id);
         } else if (kind < 17) {
             const auto gone = deleted_here(i);
             if (gone.empty()) continue;
             const auto& id = gone[run.pick(gone.size())];
             pc.app.ok("restore_note_cmd", {{"id", id}});
+            kept_by_restore(i, id);
             must_stay_deleted.erase(id);
         } else if (kind < 19) {
             const auto& id = live[run.pick(live.size())];
@@ -1493,16 +1524,23 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
         else EXPECT_EQ(live, first) << "computer " << i << " differs from computer 0";
     }
     for (const auto& id : must_stay_deleted) EXPECT_FALSE(first.count(id)) << "deleted note back: " << id;
+    // A word typed into a note is in the final note, in a conflict copy of it,
+    // or (the note deleted at the end) in the deleted text a restore brings
+    // back. Only a deletion may throw a word away, and only one made where
+    // the word had been seen, with no restore of it since.
     for (const auto& [id, words] : typed) {
         const auto final_note = first.find(id);
-        if (final_note == first.end() || ever_deleted.count(id)) continue;
-        const auto in_note = words_of(final_note->second.first);
+        std::set<std::string> in_note;
+        if (final_note != first.end()) in_note = words_of(final_note->second.first);
+        for (size_t j = 0; final_note == first.end() && j < run.size(); ++j)
+            if (auto n = run.pc(j).note(id); n && n->deleted) in_note.merge(words_of(n->content));
         for (const auto& [i, w] : words) {
             if (in_note.count(w)) continue;
-            bool kept = false;
+            bool kept = discarded[id].count(w) > 0;
             for (size_t j = 0; j < run.size(); ++j)
                 for (auto& copy : run.pc(j).conflict_copies_of(id)) kept |= words_of(copy.content).count(w) > 0;
-            EXPECT_TRUE(kept) << "word " << w << " typed on computer " << i << " is lost";
+            EXPECT_TRUE(kept) << "word " << w << " typed on computer " << i << " into " << id << " ("
+                              << (final_note == first.end() ? "deleted" : "live") << " at the end) is lost";
         }
     }
 }

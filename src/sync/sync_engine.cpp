@@ -281,11 +281,12 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // The local text is kept as a copy only when it may hold words the arriving
 // version lacks: it changed here since this computer last took a version,
 // the arriving version was not made from it, and (both in plain text) does
-// not contain it. That holds for a deletion made here too, which a
-// concurrent change elsewhere, stamped later, undoes.
+// not contain it. A deletion, made here or taken, that a concurrent change
+// elsewhere (stamped later) undoes holds the deleted words nowhere else once
+// the deleting computer has purged it, so it counts as changed here.
 bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
-    if (same_hash || (local.deleted && r.note.deleted)) return false;
-    if (read_marker(db, kSeenKey, local.id) >= local.updated_at || based_on(r, local)) return false;
+    if (same_hash || (local.deleted && r.note.deleted) || based_on(r, local)) return false;
+    if (!local.deleted && read_marker(db, kSeenKey, local.id) >= local.updated_at) return false;
     const bool both_plain = !r.note.encrypted && !local.encrypted;
     return !both_plain || r.note.content.find(local.content) == std::string::npos;
 }
