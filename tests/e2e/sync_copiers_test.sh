@@ -61,8 +61,8 @@ start_copier() {
     local a="${E2E_DIR}/${RUN}/folder-A" b="${E2E_DIR}/${RUN}/folder-B"
     case "${RUN}" in
         rsync) while :; do
-                   rsync -rtuc --inplace --exclude='.*.tmp-*' "${a}/" "${b}/" 2>/dev/null || true
-                   rsync -rtuc --inplace --exclude='.*.tmp-*' "${b}/" "${a}/" 2>/dev/null || true
+                   rsync -rtucO --exclude='.*.tmp-*' "${a}/" "${b}/" 2>/dev/null || true
+                   rsync -rtucO --exclude='.*.tmp-*' "${b}/" "${a}/" 2>/dev/null || true
                    sleep 1
                done & ;;
         unison) mkdir -p "${E2E_DIR}/unison"
