@@ -22,15 +22,26 @@ for i in 1 2 3 4 5; do
         'h${i}', ${now}, ${now}, $((i * 150)), 420, 240, 200)"
 done
 
+# WebKit ends the whole program itself (g_error "readPIDFromPeer") when its
+# web process dies before it has told its process id: no program can recover
+# from that, so such a start is tried again, at most twice.
+windows_up_or_aborted() { visible_window_count_is 便签 ${NOTES} || process_gone "${PROGRAM_PID}"; }
+aborted_by_webkit() { process_gone "${PROGRAM_PID}" && grep -q readPIDFromPeer "${PROGRAM_LOG}"; }
+
 # The web process is killed at several moments of the start-up: as soon as it
 # exists, and while the pages load.
 for delay in 0 0.2 0.5 1; do
-    start_program
-    wait_until 20 web_process || fail "no web process"
-    sleep "${delay}"
-    victim=$(web_process) || fail "the web process went away by itself"
-    kill -KILL "${victim}"
-    wait_until 60 visible_window_count_is 便签 ${NOTES} ||
+    for attempt in 1 2 3; do
+        start_program
+        wait_until 20 web_process || fail "no web process"
+        sleep "${delay}"
+        victim=$(web_process) || fail "the web process went away by itself"
+        kill -KILL "${victim}"
+        wait_until 60 windows_up_or_aborted || true
+        aborted_by_webkit && (( attempt < 3 )) && { stop_program; continue; }
+        break
+    done
+    visible_window_count_is 便签 ${NOTES} ||
         fail "after the web process died ${delay} s into the start only $(shown_notes) of ${NOTES} note windows showed"
     program_running || fail "the program ended with its web process"
     grep -q "WARN quillpad_lib::shell: 网页进程已结束（crashed）" "${DATA_DIR}"/logs/quillpad.log.* ||
