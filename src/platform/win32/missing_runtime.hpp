@@ -1,0 +1,17 @@
+#pragma once
+// What the program says when it cannot start because the WebView2 runtime
+// (or its loader) is missing: a log line and a message box that tells how to
+// get the runtime. Called before the database is opened, so a start that
+// cannot show any note writes nothing there.
+#include <string>
+
+namespace quillpad::platform::win32 {
+
+// The message box's text.
+std::wstring missing_runtime_text();
+
+// Logs `detail` (why the runtime was not found) at ERROR, shows the message
+// box until the user closes it and answers the exit code to end with (1).
+int report_missing_runtime(const std::string& detail);
+
+}  // namespace quillpad::platform::win32
