@@ -7,13 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "log_capture.hpp"
+#include "temp_folder.hpp"
 #include "platform/shell.hpp"
 #include "platform/win32/hotkeys.hpp"
 #include "platform/win32/missing_runtime.hpp"
@@ -340,9 +342,10 @@ std::wstring text_of(HWND box) {
     return text;
 }
 
-TEST(WinMissingRuntime, TellsWhatIsMissingAndWhereToGetItThenAnswersOne) {
-    quillpad::testing::LogCapture log({"shell"});
-    auto answer = std::async(std::launch::async, [] { return report_missing_runtime("cannot load WebView2Loader.dll"); });
+TEST(WinMissingRuntime, TellsWhatIsMissingAndWhereToGetItLogsWhyAndAnswersOne) {
+    const quillpad::testing::TempFolder data;
+    auto answer = std::async(std::launch::async,
+                             [&] { return report_missing_runtime(data.path(), "cannot load WebView2Loader.dll"); });
     HWND box = nullptr;
     for (int i = 0; i < 250 && !(box = FindWindowW(L"#32770", L"Tacklo Quillpad")); ++i) Sleep(20);
     ASSERT_NE(box, nullptr) << "no message box";
@@ -353,8 +356,17 @@ TEST(WinMissingRuntime, TellsWhatIsMissingAndWhereToGetItThenAnswersOne) {
     EXPECT_EQ(answer.wait_for(0s), std::future_status::timeout) << "answered before the box was closed";
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(answer.get(), 1);
-    EXPECT_NE(log.text().find("缺少 WebView2 运行时，程序不会启动: cannot load WebView2Loader.dll"), std::string::npos)
-        << log.text();
+
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(data.path() / "logs")) {
+        std::ifstream in(file.path(), std::ios::binary);
+        log.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("ERROR"), std::string::npos) << log;
+    EXPECT_NE(log.find("缺少 WebView2 运行时，程序不会启动: cannot load WebView2Loader.dll"), std::string::npos) << log;
+    // Only the log: no database or settings are made on the way out.
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        EXPECT_EQ(entry.path().filename(), "logs");
 }
 
 }  // namespace
