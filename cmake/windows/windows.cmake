@@ -30,9 +30,11 @@ quillpad_layer(instance_win32 FOLDER instance/win32 DEPENDS base text logging os
 target_sources(quillpad_instance_win32 PRIVATE ${CMAKE_SOURCE_DIR}/src/instance/request.cpp)
 target_compile_definitions(quillpad_config PRIVATE QUILLPAD_VERSION="${PROJECT_VERSION}")
 quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
+include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 quillpad_check_layers()
 
 if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
