@@ -13,7 +13,7 @@ quillpad_layer(os FOLDER platform/os OS_SPECIFIC DEPENDS base LIBS shell32 ole32
 quillpad_import_dll(libsodium ${QUILLPAD_LIBSODIUM_DLL})
 quillpad_layer(crypto OS_SPECIFIC DEPENDS base LIBS bcrypt libsodium)
 quillpad_layer(logging DEPENDS base os LIBS spdlog::spdlog Threads::Threads)
-quillpad_layer(platform DEPENDS logging LIBS nlohmann_json::nlohmann_json)
+quillpad_layer(platform DEPENDS logging text LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(commands DEPENDS platform logging LIBS nlohmann_json::nlohmann_json)
 quillpad_layer(notes DEPENDS base text commands crypto LIBS e_sqlite3)
 quillpad_layer(config DEPENDS base text logging commands os)
@@ -30,6 +30,18 @@ quillpad_layer(instance_win32 FOLDER instance/win32 DEPENDS base text logging os
 target_sources(quillpad_instance_win32 PRIVATE ${CMAKE_SOURCE_DIR}/src/instance/request.cpp)
 target_compile_definitions(quillpad_config PRIVATE QUILLPAD_VERSION="${PROJECT_VERSION}")
 quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
+
+# The Win32 + WebView2 window shell, with the page set compiled in. The SDK's
+# header asks for "EventToken.h", which mingw spells in lower case.
+include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
+set(QUILLPAD_WIN32_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE} platform/win32/embedded_assets.hpp quillpad::platform::win32)
+set(QUILLPAD_WEBVIEW2_SHIM ${CMAKE_BINARY_DIR}/webview2-shim)
+file(CONFIGURE OUTPUT ${QUILLPAD_WEBVIEW2_SHIM}/EventToken.h CONTENT "#include <eventtoken.h>\n")
+quillpad_layer(win32shell FOLDER platform/win32 DEPENDS base platform os logging text
+  LIBS user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
+target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})
+target_include_directories(quillpad_win32shell SYSTEM PUBLIC ${QUILLPAD_WEBVIEW2_DIR}/include ${QUILLPAD_WEBVIEW2_SHIM})
 quillpad_check_layers()
 
 if(QUILLPAD_BUILD_TESTS)
