@@ -18,12 +18,12 @@ quillpad_layer(commands DEPENDS platform logging LIBS nlohmann_json::nlohmann_js
 quillpad_layer(notes DEPENDS base text commands crypto LIBS e_sqlite3)
 quillpad_layer(config DEPENDS base text logging commands os)
 quillpad_layer(vault DEPENDS notes)
-quillpad_layer(windows DEPENDS notes platform logging)
+quillpad_layer(windows DEPENDS notes platform os logging crypto)
 quillpad_layer(remind DEPENDS base windows notes commands platform logging)
-# The sync record format ahead of the rest of sync (which needs the vault):
-# a record written on one system must read on the other.
-add_library(quillpad_sync_record STATIC ${CMAKE_SOURCE_DIR}/src/sync/sync_record.cpp)
-target_link_libraries(quillpad_sync_record PUBLIC quillpad_notes quillpad_text)
+quillpad_layer(sync DEPENDS base text logging commands notes config vault os)
+quillpad_layer(templates DEPENDS base text logging commands notes config windows platform os)
+quillpad_layer(app DEPENDS remind windows vault config sync templates os)
+target_compile_definitions(quillpad_app PUBLIC QUILLPAD_VERSION="${PROJECT_VERSION}")
 
 # The single-instance guard's Windows side with the shared request frame.
 quillpad_layer(instance_win32 FOLDER instance/win32 DEPENDS base text logging os LIBS user32 shell32)
