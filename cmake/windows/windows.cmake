@@ -44,6 +44,16 @@ target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})
 target_include_directories(quillpad_win32shell SYSTEM PUBLIC ${QUILLPAD_WEBVIEW2_DIR}/include ${QUILLPAD_WEBVIEW2_SHIM})
 quillpad_check_layers()
 
+# The Windows program: the core on the Win32 shell, a desktop program without
+# a console. WebView2Loader.dll and the core's DLLs go beside it.
+add_executable(quillpad WIN32 ${CMAKE_SOURCE_DIR}/src/main_win32.cpp ${CMAKE_SOURCE_DIR}/src/run_win32.cpp)
+target_compile_options(quillpad PRIVATE -Wall -Wextra)
+target_link_options(quillpad PRIVATE -municode)
+target_link_libraries(quillpad PRIVATE quillpad_app quillpad_win32shell quillpad_instance_win32)
+quillpad_copy_runtime_dlls(quillpad)
+add_custom_command(TARGET quillpad POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLPAD_WEBVIEW2_DIR}/x64/WebView2Loader.dll $<TARGET_FILE_DIR:quillpad>)
+
 if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
