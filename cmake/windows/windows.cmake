@@ -38,6 +38,8 @@ quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE} platform/win32/embedded_
 quillpad_layer(win32shell FOLDER platform/win32 DEPENDS base platform os logging text
   LIBS quillpad_webview2_sdk user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
 target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})
+
+include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 quillpad_check_layers()
 
 # The Windows program: the core on the Win32 shell, a desktop program without
@@ -54,3 +56,4 @@ if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
