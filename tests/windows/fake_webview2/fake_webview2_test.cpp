@@ -16,6 +16,7 @@
 
 #include "WebView2.h"
 #include "fake.hpp"
+#include "host_handlers.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -24,37 +25,9 @@ using fake_webview2::Ref;
 using nlohmann::json;
 using quillpad::testing::TempFolder;
 
-// A handler object for any of the runtime's one-method callback interfaces.
-template <class Interface, class Method>
-struct HandlerOf;
-template <class Interface, class... Args>
-struct HandlerOf<Interface, HRESULT (Interface::*)(Args...)> {
-    class Impl final : public Interface {
-    public:
-        explicit Impl(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
-        HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-        ULONG STDMETHODCALLTYPE Release() override {
-            const ULONG left = --refs_;
-            if (!left) delete this;
-            return left;
-        }
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            *out = iid == IID_IUnknown ? this : nullptr;
-            if (*out) AddRef();
-            return *out ? S_OK : E_NOINTERFACE;
-        }
-
-    private:
-        std::function<HRESULT(Args...)> body_;
-        ULONG refs_ = 1;
-    };
-};
-
 template <class Interface, class Body>
 Ref<Interface> handler(Body body) {
-    using Impl = typename HandlerOf<Interface, decltype(&Interface::Invoke)>::Impl;
-    return Ref<Interface>::adopt(new Impl(std::move(body)));
+    return Ref<Interface>::adopt(quillpad::testing::make_handler<Interface>(std::move(body)));
 }
 
 std::wstring taken(LPWSTR text) {
