@@ -26,3 +26,10 @@ wait_until 10 colour_covers 560 200 240 160 '#22AA44' 0.95 || fail "the plain wi
 webview2_logged '.call == "CreateCoreWebView2Controller" and .parent_title == "探针 甲"' ||
     fail "the double logged no controller for 探针 甲"
 webview2_logged '.call == "put_Bounds" and .bounds == [0, 0, 300, 200]' || fail "the double logged no bounds"
+
+# Windows' own view of the same windows.
+described=$(window_described QuillpadWindowProbe "探针 甲") || fail "window_info did not find 探针 甲"
+jq -e '.toolwindow and .layered and .alpha == 230 and .x == 100 and .width == 300' <<<"${described}" >/dev/null ||
+    fail "window_info says ${described}"
+described=$(window_described QuillpadWindowProbe "探针 乙") || fail "window_info did not find 探针 乙"
+jq -e '(.toolwindow or .layered) | not' <<<"${described}" >/dev/null || fail "window_info says ${described}"

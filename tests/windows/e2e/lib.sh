@@ -131,6 +131,16 @@ has_wm_state() { wm_state "$1" | grep -q "$2"; }
 # Wine hands a layered window's constant alpha to the window manager here.
 window_opacity() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -o '[0-9]*$'; }
 
+# Windows' own description of the top-level windows of a window class, one
+# JSON line each (window_info.exe: title, x, y, width, height, visible,
+# popup, caption, toolwindow, appwindow, topmost, layered, alpha, owner).
+windows_of_class() { "${WINE}" "${QUILLPAD_WINDOW_INFO:?}" "$1" 2>/dev/null | tr -d '\r'; }
+
+# The description of the visible window of a class whose title is `title`.
+window_described() {
+    windows_of_class "$1" | jq -c --arg title "$2" 'select(.visible and .title == $title)' | head -n1 | grep .
+}
+
 # `wine reg query` of one value, its data only.
 registry_value() {
     "${WINE}" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
