@@ -21,6 +21,7 @@
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "platform/os/data_folder.hpp"
+#include "platform/os/files.hpp"
 #include "platform/os/private_files.hpp"
 #include "remind/reminder_commands.hpp"
 #include "remind/reminder_window.hpp"
@@ -74,7 +75,10 @@ void make_database_private(const std::filesystem::path& file) {
     } catch (const std::system_error&) {
         // The open that follows reports what is wrong with the file.
     }
-    for (const char* suffix : {"-wal", "-shm"}) platform::tighten_if_present(file.string() + suffix);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        auto beside = file;
+        platform::tighten_if_present(beside += suffix);
+    }
 }
 
 // Linux keeps 15 characters of a thread's name; longer names are cut
@@ -118,7 +122,8 @@ void Application::startup() {
     make_data_folder(dir);
     if (options_.init_logging)
         log_guard_ = std::make_unique<logging::LoggingGuard>(logging::init_logging(dir));
-    logging::logger("app")->info("Tacklo Quillpad {} 启动，数据目录 {}", QUILLPAD_VERSION, dir.string());
+    logging::logger("app")->info("Tacklo Quillpad {} 启动，数据目录 {}", QUILLPAD_VERSION,
+                                 platform::path_to_utf8(dir));
     open_state(dir);
     register_commands();
     if (ctx_->state->config.lock()->general.auto_start) {

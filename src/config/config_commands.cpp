@@ -7,6 +7,7 @@
 #include "commands/command_table.hpp"
 #include "config/config_file.hpp"
 #include "platform/os/data_folder.hpp"
+#include "platform/os/files.hpp"
 
 namespace quillpad::config {
 
@@ -88,7 +89,7 @@ Json get_app_info_cmd(ConfigContext& ctx, const nlohmann::json&) {
     Json info;
     info["version"] = QUILLPAD_VERSION;
     info["portable"] = platform::is_portable();
-    info["configDir"] = ctx.data_dir().string();
+    info["configDir"] = platform::path_to_utf8(ctx.data_dir());
     return info;
 }
 

@@ -1,24 +1,17 @@
 #include "sync/folder_files.hpp"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "commands/app_error.hpp"
 #include "crypto/crypto.hpp"
 #include "logging/logging.hpp"
-#include "platform/os/bounded_file.hpp"
 
 namespace quillpad::sync {
 
 namespace {
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+using platform::EntryOutcome;
+using platform::EntryResult;
 
 std::string random_hex(size_t bytes) {
     std::vector<unsigned char> raw(bytes);
@@ -32,90 +25,55 @@ std::string random_hex(size_t bytes) {
     return out;
 }
 
-void write_fully(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw commands::AppError::io(last_error());
-        done += size_t(n);
-    }
-}
-
-std::string write_temporary(int folder, const std::string& name, const std::string& bytes) {
-    const std::string stem = std::filesystem::path(name).stem().string();
+std::string write_temporary(const platform::Folder& folder, const std::string& name, const std::string& bytes) {
+    const std::string stem = name.substr(0, name.rfind('.'));
     const std::string temp = "." + stem + ".tmp-" + random_hex(12);
-    base::FileDescriptor file(::openat(folder, temp.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file) throw commands::AppError::io(last_error());
-    try {
-        write_fully(file.get(), bytes);
-    } catch (...) {
-        ::unlinkat(folder, temp.c_str(), 0);  // a full disk must not fill up with halves
-        throw;
-    }
+    const EntryOutcome written = folder.create(temp, bytes);
+    if (written.result != EntryResult::Done) throw commands::AppError::io(written.error);
     return temp;
 }
 
-[[noreturn]] void throw_not_placed() {
-    throw commands::AppError::sync(std::string("写入同步记录失败: ") + std::strerror(errno));
+[[noreturn]] void throw_not_placed(const std::error_code& error) {
+    throw commands::AppError::sync("写入同步记录失败: " + error.message());
 }
 
 // Where a new name cannot be moved into place without replacing: the file
 // is created only if missing and written in place. A reader that comes
 // between sees it short and ignores it.
-bool create_exclusive(int folder, const std::string& name, const std::string& bytes) {
-    base::FileDescriptor file(::openat(folder, name.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file && errno == EEXIST) return false;
-    if (!file) throw_not_placed();
-    try {
-        write_fully(file.get(), bytes);
-    } catch (...) {
-        ::unlinkat(folder, name.c_str(), 0);  // a short file would be refused by every reader
-        throw;
-    }
+bool create_exclusive(const platform::Folder& folder, const std::string& name, const std::string& bytes) {
+    const EntryOutcome created = folder.create(name, bytes);
+    if (created.result == EntryResult::NameTaken) return false;
+    if (created.result != EntryResult::Done) throw_not_placed(created.error);
     return true;
 }
 
 }  // namespace
 
-base::FileDescriptor open_folder(const std::filesystem::path& dir) {
-    return base::FileDescriptor(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+platform::Folder open_folder(const std::filesystem::path& dir) {
+    return platform::Folder::open(dir, platform::SymbolicLinks::Refuse);
 }
 
-bool place_file(int folder, const std::string& name, const std::string& bytes, bool replace) {
+bool place_file(const platform::Folder& folder, const std::string& name, const std::string& bytes, bool replace) {
     const std::string temp = write_temporary(folder, name, bytes);
-    if (replace) {
-        if (::renameat(folder, temp.c_str(), folder, name.c_str()) != 0) {
-            const int rename_errno = errno;
-            // Retried next cycle with a fresh name: this one would be left for good.
-            ::unlinkat(folder, temp.c_str(), 0);
-            errno = rename_errno;
-            throw_not_placed();
-        }
-        return true;
+    // Of two computers racing for a new name, one wins.
+    const EntryOutcome moved =
+        folder.move(temp, name, replace ? platform::Replace::Existing : platform::Replace::Never);
+    if (moved.result == EntryResult::Done) return true;
+    // Retried next cycle with a fresh name: this one would be left for good.
+    (void)folder.remove(temp);
+    switch (moved.result) {
+        case EntryResult::NameTaken: return false;
+        case EntryResult::Unsupported:
+            logging::logger("sync")->warn("同步目录所在的文件系统不能原子地放入 {}（{}），改为独占创建",
+                                          name, moved.error.message());
+            return create_exclusive(folder, name, bytes);
+        default: throw_not_placed(moved.error);
     }
-    // Fails on an existing name, so of two computers racing one wins.
-    bool placed = ::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0;
-    int place_errno = errno;
-    if (!placed && (place_errno == EINVAL || place_errno == ENOSYS)) {
-        ::unlinkat(folder, temp.c_str(), 0);
-        logging::logger("sync")->warn("同步目录所在的文件系统不能原子地放入 {}（{}），改为独占创建",
-                                      name, std::strerror(place_errno));
-        return create_exclusive(folder, name, bytes);
-    }
-    if (!placed) ::unlinkat(folder, temp.c_str(), 0);
-    if (!placed && place_errno != EEXIST) {
-        errno = place_errno;
-        throw_not_placed();
-    }
-    return placed;
 }
 
-std::optional<std::string> read_small_file(int folder, const std::string& name, int64_t max_bytes) {
-    auto read = platform::read_bounded_file(folder, name, uint64_t(max_bytes),
-                                            platform::SymbolicLinks::Refuse);
+std::optional<std::string> read_small_file(const platform::Folder& folder, const std::string& name,
+                                           int64_t max_bytes) {
+    auto read = folder.read(name, uint64_t(max_bytes), platform::SymbolicLinks::Refuse);
     if (read.result != platform::BoundedReadResult::Read) return std::nullopt;
     return std::move(read.bytes);
 }

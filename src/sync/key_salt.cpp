@@ -32,8 +32,8 @@ std::optional<std::string> agree_key_salt(const std::filesystem::path& root,
     if (!folder) return std::nullopt;
     const nlohmann::json file = {{"salt", proposal}};
     // An existing file wins; a lost race reads the winner's.
-    if (place_file(folder.get(), kFileName, file.dump(), false)) return proposal;
-    const auto bytes = read_small_file(folder.get(), kFileName, kMaxFileBytes);
+    if (place_file(folder, kFileName, file.dump(), false)) return proposal;
+    const auto bytes = read_small_file(folder, kFileName, kMaxFileBytes);
     auto salt = bytes ? parse_salt(*bytes) : std::nullopt;
     if (!salt)
         logging::logger("sync")->warn("同步目录中的 {} 不是本程序写的密钥盐文件，保持原样，沿用本机的密钥盐",

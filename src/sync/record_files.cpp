@@ -1,14 +1,5 @@
 #include "sync/record_files.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <system_error>
-
 #include "commands/app_error.hpp"
 #include "logging/logging.hpp"
 #include "sync/folder_files.hpp"
@@ -26,31 +17,13 @@ bool is_record_name(const std::string& name) {
            text::is_valid_utf8(name);
 }
 
-FileVersion version_of(const struct stat& st) {
-    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-            uint64_t(st.st_ino)};
-}
-
 // The record names in listing order with the version of each regular file
 // among them; nothing when the folder cannot be listed.
-std::vector<std::pair<std::string, FileVersion>> list_record_files(int folder) {
+std::vector<std::pair<std::string, FileVersion>> list_record_files(const platform::Folder& folder) {
     std::vector<std::pair<std::string, FileVersion>> out;
-    const int listing_fd = ::dup(folder);
-    if (listing_fd < 0) return out;
-    DIR* dir = ::fdopendir(listing_fd);
-    if (!dir) {
-        ::close(listing_fd);
-        return out;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!is_record_name(name)) continue;
-        struct stat st {};
-        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(st.st_mode)) continue;
-        out.emplace_back(name, version_of(st));
-    }
-    ::closedir(dir);
+    std::error_code error;  // a listing cut short gives what it listed
+    for (auto& entry : folder.list(error))
+        if (entry.regular && is_record_name(entry.name)) out.emplace_back(std::move(entry.name), *entry.regular);
     return out;
 }
 
@@ -62,7 +35,7 @@ void warn_skipped(const std::string& name, const char* why) {
 // than a small regular file, or does not hold a record. A record too large
 // to take is said at WARN (once per version of the file, as the reader
 // reads a version once).
-std::optional<SyncRecord> read_record_file(int folder, const std::string& name, const FileVersion& listed) {
+std::optional<SyncRecord> read_record_file(const platform::Folder& folder, const std::string& name, const FileVersion& listed) {
     if (listed.size > kMaxRecordBytes) {
         warn_skipped(name, "larger than 8 MiB");
         return std::nullopt;
@@ -98,8 +71,8 @@ void write_record(const fs::path& root, const SyncRecord& record) {
     fs::create_directories(root / "notes", ec);
     if (ec) throw commands::AppError::io(ec);
     const auto folder = open_folder(root / "notes");
-    if (!folder) throw commands::AppError::io({errno, std::generic_category()});
-    place_file(folder.get(), id + ".json", serialize_record(record), true);
+    if (!folder) throw commands::AppError::io(folder.open_error());
+    place_file(folder, id + ".json", serialize_record(record), true);
 }
 
 std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
@@ -114,13 +87,13 @@ std::vector<const SyncRecord*> RecordReader::read_all(const fs::path& root) {
         return out;
     }
     std::unordered_map<std::string, Entry> seen;
-    for (auto& [name, version] : list_record_files(folder.get())) {
+    for (auto& [name, version] : list_record_files(folder)) {
         auto known = entries_.find(name);
         Entry entry;
         if (known != entries_.end() && known->second.version == version) {
             entry = std::move(known->second);
         } else {
-            entry = {version, summary_of(read_record_file(folder.get(), name, version))};
+            entry = {version, summary_of(read_record_file(folder, name, version))};
             ++files_read_;
         }
         // Node-based: the record stays where it is when the map grows.
@@ -146,17 +119,12 @@ std::optional<SyncRecord> RecordReader::read_whole(const SyncRecord* summary) co
     const auto folder = open_folder(root_ / "notes");
     if (!folder) return std::nullopt;
     const std::string& name = named->second;
-    struct stat st {};
-    if (::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return read_record_file(folder.get(), name, version_of(st));
+    const auto version = folder.regular_file(name);
+    if (!version) return std::nullopt;
+    return read_record_file(folder, name, *version);
 }
 
-std::optional<FileVersion> folder_version(const fs::path& root) {
-    struct stat st {};
-    if (::lstat((root / "notes").c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-    return version_of(st);
-}
+std::optional<FileVersion> folder_version(const fs::path& root) { return platform::folder_version(root / "notes"); }
 
 std::vector<SyncRecord> read_all_records(const fs::path& root, bool whole) {
     RecordReader fresh;

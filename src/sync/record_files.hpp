@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "notes/note_store.hpp"
+#include "platform/os/folder.hpp"
 #include "sync/sync_record.hpp"
 
 namespace quillpad::sync {
@@ -27,12 +28,7 @@ inline constexpr int64_t kMaxRecordBytes = 8LL << 20;
 void write_record(const std::filesystem::path& root, const SyncRecord& record);
 
 // What identifies one version of a file without reading it.
-struct FileVersion {
-    int64_t size = 0;
-    int64_t mtime_ns = 0;
-    uint64_t inode = 0;
-    bool operator==(const FileVersion&) const = default;
-};
+using FileVersion = platform::EntryVersion;
 
 // The notes folder's own version: a rename into it (how every record is
 // placed) changes its modification stamp. Nothing when it is not there.

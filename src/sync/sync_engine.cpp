@@ -1,8 +1,5 @@
 #include "sync/sync_engine.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <thread>
 #include <unordered_map>
 
@@ -11,6 +8,8 @@
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
 #include "notes/schema.hpp"
+#include "platform/os/files.hpp"
+#include "platform/os/folder.hpp"
 #include "sync/versions.hpp"
 #include "text/unicode_space.hpp"
 #include "vault/cipher_column.hpp"
@@ -80,13 +79,13 @@ void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
 std::filesystem::path usable_root(SyncContext& ctx) {
     auto root = configured_folder(ctx);
     if (!root) throw commands::AppError::sync("同步未配置");
-    struct stat st {};
-    if (::stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw commands::AppError::sync("同步目录不存在或不是文件夹: " + root->string());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*root, ec))
+        throw commands::AppError::sync("同步目录不存在或不是文件夹: " + platform::path_to_utf8(*root));
     const auto notes = *root / "notes";
-    const bool notes_there = ::stat(notes.c_str(), &st) == 0;
-    if (::access((notes_there ? notes : *root).c_str(), W_OK | X_OK) != 0)
-        throw commands::AppError::sync("同步目录不可写: " + root->string());
+    const bool notes_there = std::filesystem::exists(notes, ec);
+    if (!platform::may_add_entries(notes_there ? notes : *root))
+        throw commands::AppError::sync("同步目录不可写: " + platform::path_to_utf8(*root));
     return *root;
 }
 
@@ -405,9 +404,15 @@ std::optional<std::filesystem::path> configured_folder(SyncContext& ctx) {
     if (!sync.enabled || root.empty()) return std::nullopt;
     // The user chose this folder, also when it is reached through a link:
     // it is resolved here, once, and nothing inside it is followed.
+    std::filesystem::path chosen;
+    try {
+        chosen = platform::path_from_utf8(root);
+    } catch (const std::system_error&) {
+        return std::nullopt;  // not a name any folder can have
+    }
     std::error_code ec;
-    auto resolved = std::filesystem::canonical(root, ec);
-    return ec ? std::filesystem::path(root) : resolved;
+    auto resolved = std::filesystem::canonical(chosen, ec);
+    return ec ? chosen : resolved;
 }
 
 std::string device_id(notes::NoteDb& db) {

@@ -1,44 +1,18 @@
 #include "templates/template_folder.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include <fmt/format.h>
 
 #include "commands/app_error.hpp"
 #include "logging/logging.hpp"
-#include "platform/os/bounded_file.hpp"
+#include "platform/os/files.hpp"
 #include "text/utf8.hpp"
 
 namespace quillpad::templates {
 namespace {
 
 using platform::BoundedReadResult;
-using Directory = base::Handle<DIR, closedir>;
-
-[[noreturn]] void throw_errno(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-std::vector<std::string> entry_names(int folder_fd) {
-    // The stream gets its own descriptor: closing it must not close the folder's.
-    const int fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) throw_errno("dup");
-    Directory stream(::fdopendir(fd));
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        throw std::system_error(error, std::generic_category(), "fdopendir");
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(stream.get())) names.emplace_back(entry->d_name);
-    if (errno != 0) throw_errno("readdir");
-    return names;
-}
 
 std::string read_failure(const platform::BoundedRead& read) {
     switch (read.result) {
@@ -50,15 +24,17 @@ std::string read_failure(const platform::BoundedRead& read) {
 }
 
 void warn(const char* what, const std::filesystem::path& path, const std::string& why) {
-    logging::logger("templates")->warn("{} {}: {}", what, quoted(path.string()), why);
+    logging::logger("templates")->warn("{} {}: {}", what, quoted(platform::path_to_utf8(path)), why);
 }
 
 }  // namespace
 
 TemplateFolder list_template_folder(const std::filesystem::path& dir) {
-    TemplateFolder folder{dir, base::FileDescriptor(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), {}};
-    if (!folder.fd) throw_errno("open");
-    folder.names = entry_names(folder.fd.get());
+    TemplateFolder folder{dir, platform::Folder::open(dir, platform::SymbolicLinks::Follow), {}};
+    if (!folder.handle) throw std::system_error(folder.handle.open_error(), "open");
+    std::error_code error;
+    for (auto& entry : folder.handle.list(error)) folder.names.push_back(std::move(entry.name));
+    if (error) throw std::system_error(error, "readdir");
     return folder;
 }
 
@@ -69,8 +45,8 @@ bool is_template_name(const std::string& name) {
 }
 
 std::optional<TemplateFile> read_template(const TemplateFolder& folder, const std::string& name) {
-    const auto path = folder.dir / name;
-    const auto read = platform::read_bounded_file(folder.fd.get(), name, kMaxTemplateBytes);
+    const auto path = folder.dir / platform::path_from_utf8(name);
+    const auto read = folder.handle.read(name, kMaxTemplateBytes, platform::SymbolicLinks::Follow);
     if (read.result != BoundedReadResult::Read) {
         warn("读取模板失败", path, read_failure(read));
         return std::nullopt;

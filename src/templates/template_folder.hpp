@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/handle.hpp"
+#include "platform/os/folder.hpp"
 #include "templates/template_file.hpp"
 
 namespace quillpad::templates {
@@ -18,8 +18,8 @@ inline constexpr uint64_t kMaxTemplateBytes = 16 * 1024 * 1024;
 
 struct TemplateFolder {
     std::filesystem::path dir;
-    base::FileDescriptor fd;
-    std::vector<std::string> names;  // every entry, in listing order
+    platform::Folder handle;
+    std::vector<std::string> names;  // every entry but "." and "..", in listing order
 };
 
 // Opens and lists the folder; throws std::system_error.

@@ -11,6 +11,7 @@
 #include "notes/db_access.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
+#include "platform/os/files.hpp"
 #include "templates/template_folder.hpp"
 #include "text/unicode_space.hpp"
 #include "windows/note_windows.hpp"
@@ -29,7 +30,11 @@ std::filesystem::path configured_folder(TemplatesContext& ctx) {
     const std::string dir = ctx.config.lock()->templates.dir;
     const auto trimmed = text::trim(dir);
     if (trimmed.empty()) throw AppError::other("尚未配置企业模板目录");
-    return std::filesystem::path(std::string(trimmed));
+    try {
+        return platform::path_from_utf8(trimmed);
+    } catch (const std::system_error&) {
+        throw AppError::other("企业模板目录的名称无效");
+    }
 }
 
 TemplateFolder open_folder(const std::filesystem::path& dir) {

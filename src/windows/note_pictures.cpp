@@ -6,6 +6,7 @@
 
 #include "crypto/crypto.hpp"
 #include "notes/repository.hpp"
+#include "platform/os/files.hpp"
 #include "platform/os/private_files.hpp"
 #include "windows/shell_requests.hpp"
 #include "windows/window_context.hpp"
@@ -78,7 +79,7 @@ std::string picture_to_start_from(WindowContext& ctx, const notes::Note& note) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(picture, ec)) return {};
     if (read_small_file(key_path(ctx, note.id)) != picture_fingerprint(ctx, note)) return {};
-    return picture.string();
+    return platform::path_to_utf8(picture);
 }
 
 void drop_picture(WindowContext& ctx, const std::string& id) {

@@ -2,6 +2,7 @@
 
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
+#include "platform/os/files.hpp"
 #include "windows/edge_docking.hpp"
 #include "windows/note_pictures.hpp"
 #include "windows/note_windows.hpp"
@@ -174,7 +175,7 @@ void put_idle_notes_to_sleep(WindowContext& ctx, SteadyTime now) {
         }
         bool asked = false;
         drop_failure("put to sleep " + label, [&] {
-            ctx.shell.sleep_window(label, picture_path(ctx, *id).string());
+            ctx.shell.sleep_window(label, platform::path_to_utf8(picture_path(ctx, *id)));
             asked = true;
         });
         if (!asked) ctx.sleep->keep_awake(label, now);

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/gtk/asset_scheme.hpp"
-#include "platform/gtk/command_call.hpp"
+#include "platform/command_call.hpp"
 #include "platform/gtk/embedded_assets.hpp"
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"

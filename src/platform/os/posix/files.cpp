@@ -27,4 +27,8 @@ bool append_without_waiting(const std::filesystem::path& path, std::string_view 
 
 std::string path_for_c_library(const std::filesystem::path& path) { return path.native(); }
 
+std::filesystem::path path_from_utf8(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string path_to_utf8(const std::filesystem::path& path) { return path.native(); }
+
 }  // namespace quillpad::platform

@@ -37,4 +37,8 @@ bool append_without_waiting(const std::filesystem::path& path, std::string_view 
 
 std::string path_for_c_library(const std::filesystem::path& path) { return win32::path_to_utf8(path); }
 
+std::filesystem::path path_from_utf8(std::string_view utf8) { return win32::path_from_utf8(utf8); }
+
+std::string path_to_utf8(const std::filesystem::path& path) { return win32::path_to_utf8(path); }
+
 }  // namespace quillpad::platform
