@@ -91,6 +91,26 @@ use_page_script() {
     QUILLPAD_FAKE_WEBVIEW2_SCRIPT=$(windows_path "${E2E_DIR}/page.json")
 }
 
+# What a note's page does once loaded (ui/src/note/model.ts): it reads its
+# note and says it is ready, then plays `extra` (more steps, a JSON list
+# without brackets); a press in it starts a drag, as a press on its header
+# does. Every other page is painted blue and does nothing.
+note_page_script() {
+    local extra=${1:+,$1}
+    cat <<SCRIPT
+{"pages": [
+  {"match": "#note/", "fill": "${NOTE_FILL}",
+   "steps": [
+     {"call": {"channel": "quillpad", "id": 1, "body": {"command": "get_note_cmd", "args": {"id": "{{id}}"}}}},
+     {"wait": {"kind": "reply", "id": 1}},
+     {"call": {"channel": "quillpad", "id": 2, "body": {"command": "note_ready_cmd", "args": {"id": "{{id}}"}}}},
+     {"wait": {"kind": "reply", "id": 2}}${extra}],
+   "on_press": [{"call": {"channel": "quillpadWindow", "id": 100, "body": {"op": "startDrag"}}}]},
+  {"match": "", "fill": "#C2E0FF"}]}
+SCRIPT
+}
+readonly NOTE_FILL="#FFF7C2"
+
 # Starts the installed program under Wine in the background; its output goes to program-<n>.log.
 start_win_program() {
     local run=${#E2E_PIDS[@]}
@@ -146,6 +166,13 @@ registry_value() {
     "${WINE}" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
         awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^  */, ""); print; found = 1 } END { exit !found }'
 }
+
+# The note windows Windows shows, one JSON line each (see windows_of_class).
+shown_notes() { windows_of_class QuillpadWindow | jq -c 'select(.visible and .title == "便签")'; }
+shown_note_count_is() { [[ "$(shown_notes | grep -c .)" == "$1" ]]; }
+
+# A note's stored rectangle as "x,y wxh" (whole pixels: the tests run at scale 1).
+stored_rect() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height) FROM notes WHERE id = '$1'"; }
 
 # --- the test double's log ------------------------------------------------------
 

@@ -273,7 +273,7 @@ protected:
 const json kNoteCall = {{"call",
                          {{"channel", "quillpad"},
                           {"id", 1},
-                          {"body", {{"command", "get_note_cmd"}, {"args", {{"id", "n1"}}}}}}}};
+                          {"body", {{"command", "get_note_cmd"}, {"args", {{"id", "{{id}}"}}}}}}}};
 
 TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     write_script({{"pages",
@@ -300,7 +300,9 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     ASSERT_EQ(messages_.size(), 2u);
     const json call = json::parse(messages_[0]);
     EXPECT_EQ(call["channel"], "quillpad");
-    EXPECT_EQ(json::parse(call["body"].get<std::string>())["command"], "get_note_cmd");
+    const json body = json::parse(call["body"].get<std::string>());
+    EXPECT_EQ(body["command"], "get_note_cmd");
+    EXPECT_EQ(body["args"]["id"], "n1") << "the note's id comes from the page's address";
     EXPECT_EQ(messages_[1], "second");
     EXPECT_EQ(sources_[0], page);
     EXPECT_EQ(completions_, std::vector<BOOL>{TRUE});

@@ -25,6 +25,8 @@
 //   {"navigate": "https://example.com/"}         the page starts a navigation
 //   {"new_window": "https://example.com/"}       the page opens a window
 //   {"process_failed": "render" | "browser"}
+// In every text of a step, {{route}} stands for the page address's fragment
+// (note/<id>) and {{id}} for its last part.
 #include <optional>
 #include <string>
 #include <vector>

@@ -47,6 +47,30 @@ bool holds(const json& have, const json& want) {
     });
 }
 
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The page's own values in a script's texts: {{route}} is the address's
+// fragment (note/<id>), {{id}} its last part, as the page reads them.
+json fill_in(json value, const std::string& route) {
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        replace_all(text, "{{route}}", route);
+        replace_all(text, "{{id}}", route.substr(route.rfind('/') + 1));
+        return text;
+    }
+    if (value.is_structured())
+        for (auto& item : value) item = fill_in(item, route);
+    return value;
+}
+
+std::string route_of(const std::wstring& uri) {
+    const size_t hash = uri.find(L'#');
+    return hash == std::wstring::npos ? std::string() : utf8(uri.substr(hash + 1).c_str());
+}
+
 json view_line(int view, const char* key, const char* what) { return {{"view", view}, {key, what}}; }
 
 }  // namespace
@@ -287,7 +311,7 @@ void WebView::host_posted(const char* call, json message) {
 }
 
 void WebView::play(const json& steps) {
-    auto player = std::make_shared<Player>(this, steps);
+    auto player = std::make_shared<Player>(this, fill_in(steps, route_of(source_)));
     players_.push_back(player);
     player->start();
 }
