@@ -440,11 +440,11 @@ TEST_F(FakeWebView2, CallsFromAnotherThreadAreRefused) {
     EXPECT_FALSE(logged({{"call", "PostWebMessageAsJson"}, {"message", json::object()}}));
 }
 
-TEST_F(FakeWebView2, APressInTheViewPlaysThePressSteps) {
-    write_script({{"pages",
-                   {{{"match", ""},
-                     {"on_press",
-                      {{{"call", {{"channel", "quillpadWindow"}, {"id", 5}, {"body", {{"op", "startDrag"}}}}}}}}}}}});
+TEST_F(FakeWebView2, PressesAndPointerEntriesInTheViewPlayTheirSteps) {
+    const auto op = [](int id, const char* name) {
+        return json{{"call", {{"channel", "quillpadWindow"}, {"id", id}, {"body", {{"op", name}}}}}};
+    };
+    write_script({{"pages", {{{"match", ""}, {"on_press", {op(5, "startDrag")}}, {"on_enter", {op(6, "show")}}}}}});
     ASSERT_NO_FATAL_FAILURE(open_view());
     ASSERT_NO_FATAL_FAILURE(serve_pages());
     ASSERT_NO_FATAL_FAILURE(answer_messages());
@@ -454,9 +454,18 @@ TEST_F(FakeWebView2, APressInTheViewPlaysThePressSteps) {
     ASSERT_TRUE(pump_until([&] { return !completions_.empty(); }));
     HWND surface = FindWindowExW(window_, nullptr, L"QuillpadFakeWebView2", nullptr);
     SendMessageW(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 12));
-    ASSERT_TRUE(pump_until([&] { return !messages_.empty(); }));
+    ASSERT_TRUE(pump_until([&] { return messages_.size() == 1; }));
     EXPECT_EQ(json::parse(messages_[0])["body"], R"({"op":"startDrag"})");
     EXPECT_TRUE(logged({{"event", "press"}, {"x", 30}, {"y", 12}}));
+    // Moves inside count as one entry until the pointer has left.
+    for (int i = 0; i < 3; ++i) SendMessageW(surface, WM_MOUSEMOVE, 0, MAKELPARAM(40 + i, 20));
+    SendMessageW(surface, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(surface, WM_MOUSEMOVE, 0, MAKELPARAM(50, 20));
+    ASSERT_TRUE(pump_until([&] { return messages_.size() == 3; }));
+    pump_for(100);
+    EXPECT_EQ(messages_.size(), 3u);
+    EXPECT_EQ(json::parse(messages_[2])["body"], R"({"op":"show"})");
+    EXPECT_EQ(lines_with({{"event", "pointer_enter"}}).size(), 2u);
 }
 
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {

@@ -303,6 +303,11 @@ void WebView::pressed(int x, int y) {
     if (page_ && !page_->on_press.empty()) play(page_->on_press);
 }
 
+void WebView::pointer_entered() {
+    record(view_line(id_, "event", "pointer_enter"));
+    if (page_ && !page_->on_enter.empty()) play(page_->on_enter);
+}
+
 void WebView::host_posted(const char* call, json message) {
     record({{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}});
     host_messages_.push_back(std::move(message));
