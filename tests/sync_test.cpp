@@ -374,10 +374,12 @@ TEST_F(TwoComputers, ANewerDeletionLeavesTheUnsyncedTextAsAConflictCopy) {
     EXPECT_EQ(copies[0].content, "甲的新字");
     EXPECT_EQ(*copies[0].source, "conflict:乙:" + note.id);
 
-    // The copy stays on this computer until it is edited.
+    // The copy travels like any note: 乙 keeps 甲's words too.
     a.cycle();
     b.cycle();
-    EXPECT_FALSE(b.note(copies[0].id));
+    ASSERT_TRUE(b.note(copies[0].id));
+    EXPECT_EQ(b.note(copies[0].id)->content, "甲的新字");
+    EXPECT_FALSE(b.note(copies[0].id)->deleted);
 }
 
 TEST_F(TwoComputers, APushedEditOverwrittenThereIsKeptAsACopy) {
@@ -667,7 +669,11 @@ TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
         b.cycle();
     }
     EXPECT_EQ(a.note(note.id)->content, b.note(note.id)->content);
-    EXPECT_EQ(a.conflict_copies_of(note.id).size() + b.conflict_copies_of(note.id).size(), 1u);
+    // One copy, which both then hold.
+    const auto copies = a.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(b.conflict_copies_of(note.id).size(), 1u);
+    EXPECT_EQ(b.conflict_copies_of(note.id)[0].id, copies[0].id);
 }
 
 // What a copier that loses a race leaves behind: an older file over the
@@ -768,6 +774,93 @@ TEST_F(TwoComputers, ATakenDeletionUndoneByALaterChangeKeepsTheDeletedWords) {
     const auto copies = b.conflict_copies_of(note.id);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].content, "原文 甲加的");
+}
+
+// Two computers that both took the deletion make the copy of its text when a
+// later change undoes it: the same copy, so every computer ends with one.
+TEST_F(TwoComputers, TheSameVersionKeptOnTwoComputersIsOneCopyEverywhere) {
+    Computer c{"丙", folder, clock};
+    const auto note = a.create("原文");
+    for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    c.edit(note.id, "原文 丙加的");
+    c.cycle();
+    for (int round = 0; round < 2; ++round)
+        for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    const auto copies = c.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].content, "原文 甲加的");
+    for (Computer* pc : {&a, &b}) {
+        ASSERT_EQ(pc->conflict_copies_of(note.id).size(), 1u);
+        EXPECT_EQ(pc->conflict_copies_of(note.id)[0].id, copies[0].id);
+        EXPECT_EQ(pc->note(note.id)->content, "原文 丙加的");
+    }
+}
+
+// Two computers delete different texts of one note; one restores its own.
+// The other's deleted words come back as a copy, on both, and the note is
+// live only because it was restored.
+TEST_F(TwoComputers, TwoDeletionsOfDifferentTextsAndARestoreKeepBothTexts) {
+    const auto note = a.create("原文");
+    a.cycle();
+    b.cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.edit(note.id, "原文 乙加的");
+    b.app.ok("delete_note_cmd", {{"id", note.id}});  // stamped after 甲's
+    b.cycle();
+    a.cycle();
+    ASSERT_TRUE(a.note(note.id)->deleted);
+    b.app.ok("restore_note_cmd", {{"id", note.id}});
+    for (int round = 0; round < 3; ++round) {
+        b.cycle();
+        a.cycle();
+    }
+    for (Computer* pc : {&a, &b}) {
+        EXPECT_FALSE(pc->note(note.id)->deleted);
+        EXPECT_EQ(pc->note(note.id)->content, "原文 乙加的");
+        const auto copies = pc->conflict_copies_of(note.id);
+        ASSERT_EQ(copies.size(), 1u) << pc->note(note.id)->device;
+        EXPECT_EQ(copies[0].content, "原文 甲加的");
+    }
+}
+
+// A deletion made on a computer whose clock is a month behind carries an old
+// stamp. A computer that takes it keeps the tombstone 30 days by its own
+// clock, so a change made elsewhere before the deletion was seen (stamped
+// later) finds the deleted words there, also when the deleting computer is
+// gone for good.
+TEST_F(TwoComputers, ADeletionFromAClockAMonthBehindKeepsItsWordsWhereItWasTaken) {
+    Computer c{"丙", folder, clock};
+    a.skew = -31 * kDay;
+    const auto note = a.create("原文");
+    for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    a.cycle();  // and 甲 is never seen again
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_TRUE(b.note(note.id)->deleted);
+    c.edit(note.id, "原文 丙加的");
+    for (int round = 0; round < 2; ++round) {
+        c.cycle();
+        b.cycle();
+    }
+    c.cycle();
+    for (Computer* pc : {&b, &c}) {
+        EXPECT_EQ(pc->note(note.id)->content, "原文 丙加的");
+        const auto copies = pc->conflict_copies_of(note.id);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].content, "原文 甲加的");
+    }
+    // The tombstone still goes 30 days after it was taken.
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.skew = 31 * kDay;
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id));
 }
 
 TEST_F(TwoComputers, StatusAndManualSync) {
@@ -1031,6 +1124,33 @@ TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
     a.app.ok("save_note_content_cmd", {{"id", copies[0].id}, {"content", "甲改了副本"}});
     relock(a, "共同的密码");
     EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
+}
+
+// An encrypted copy travels sealed under its own id, so it opens on the
+// other computer too; while the vault is locked here it waits.
+TEST_F(EncryptedSync, AnEncryptedConflictCopyOpensOnTheOtherComputer) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.app.ok("vault_lock_cmd");
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    a.cycle();
+    b.cycle();
+    EXPECT_FALSE(b.note(copies[0].id)) << "sent while it opened nowhere else";
+    a.app.ok("vault_unlock_cmd", {{"password", "共同的密码"}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(copies[0].id));
+    EXPECT_EQ(page(b, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(b, id)["content"], "乙的字");
 }
 
 // Another salt in the folder replaces this computer's own at the next
@@ -1380,6 +1500,11 @@ std::map<std::string, Row> shared_rows(Computer& pc) {
     return out;
 }
 
+// A note taken from the folder has a seen marker; a copy made here has none.
+bool made_here(Computer& pc, const std::string& id) {
+    return !notes::kv_get(**pc.app.ctx().state->db.lock(), "sync:seen:" + id);
+}
+
 std::set<std::string> copy_ids(Computer& pc) {
     std::set<std::string> out;
     for (auto& n : pc.live())
@@ -1436,7 +1561,9 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
         pc.cycle();
         const auto rows = shared_rows(pc);
         for (auto& copy : pc.live()) {
-            if (!copy.source || !copy.source->starts_with("conflict:") || copies_before.count(copy.id)) continue;
+            if (!copy.source || !copy.source->starts_with("conflict:") || copies_before.count(copy.id) ||
+                !made_here(pc, copy.id))
+                continue;
             const std::string of = copy.source->substr(copy.source->rfind(':') + 1);
             const auto note = rows.find(of);  // gone: purged in the same pull
             if (note == rows.end() || note->second.deleted) continue;
