@@ -319,10 +319,18 @@ void keep_local_placement(Note& n, const Note& local) {
 // could store, which would leave the note unreadable.
 bool remote_text_usable(const SyncRecord& r) { return !r.note.encrypted || decoded_cipher(r); }
 
-// Both markers and the lineage name the version just taken.
-void mark_taken(Database& db, const SyncRecord& r) {
+// Both markers and the lineage name the version just taken, with the text
+// stored here: a deletion may keep this computer's own, and the next record
+// must not claim to be based on a text this computer never held.
+void mark_taken(Database& db, const SyncRecord& r, const Note& stored) {
     set_markers(db, r.note.id, r.note.updated_at, true);
-    store_lineage(db, r.note.id, {{r.note.updated_at, r.note.content_hash}, r.base});
+    store_lineage(db, r.note.id, {{r.note.updated_at, stored.content_hash}, r.base});
+}
+
+std::optional<std::string> plain_text(Database& db, notes::ContentCipher& cipher, const Note& note,
+                                      const std::optional<std::vector<uint8_t>>& blob) {
+    if (!note.encrypted) return note.content;
+    return blob ? cipher.text_in(db, note.id, *blob) : std::nullopt;
 }
 
 // The local text is kept as a copy only when it may hold words the arriving
@@ -331,11 +339,15 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // not contain it. A deletion, made here or taken, that a concurrent change
 // elsewhere (stamped later) undoes holds the deleted words nowhere else once
 // the deleting computer has purged it, so it counts as changed here.
-bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
+// Texts are compared as the vault opens them; one that does not open here
+// could hold anything.
+bool keeps_a_copy(Database& db, notes::ContentCipher& cipher, const SyncRecord& r, const Note& local,
+                  bool same_hash) {
     if (same_hash || (local.deleted && r.note.deleted) || based_on(r, local)) return false;
     if (!local.deleted && read_marker(db, kSeenKey, local.id) >= local.updated_at) return false;
-    const bool both_plain = !r.note.encrypted && !local.encrypted;
-    return !both_plain || r.note.content.find(local.content) == std::string::npos;
+    const auto local_text = plain_text(db, cipher, local, vault::read_cipher(db, local.id));
+    const auto remote_text = plain_text(db, cipher, r.note, decoded_cipher(r));
+    return !local_text || !remote_text || remote_text->find(*local_text) == std::string::npos;
 }
 
 void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
@@ -355,7 +367,7 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep
     notes::save_note(db, n);
     if (store_remote_cipher) store_cipher(db, n.id, decoded_cipher(r));
     else if (!n.encrypted && local.encrypted) store_cipher(db, n.id, std::nullopt);
-    mark_taken(db, r);
+    mark_taken(db, r, n);
     if (local.deleted) forget(db, kTakenDeletionKey + n.id);
     out = {Applied::Replaced, local, n, out.conflict};
 }
@@ -379,7 +391,7 @@ void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool k
         n.todo = r.note.todo;
     }
     notes::save_note(db, n);
-    mark_taken(db, r);
+    mark_taken(db, r, n);
     notes::kv_set(db, kTakenDeletionKey + n.id, std::to_string(now));
     out = {Applied::Replaced, local, n, out.conflict};
 }
@@ -394,12 +406,12 @@ Applied apply_record(Database& db, notes::ContentCipher& cipher, const SyncRecor
         if (n.encrypted) {
             if (auto blob = decoded_cipher(r)) store_cipher(db, n.id, blob);
         }
-        mark_taken(db, r);
+        mark_taken(db, r, n);
         return {Applied::Inserted, {}, n, false};
     }
     if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool keep_copy = keeps_a_copy(db, r, *local, same_hash);
+    const bool keep_copy = keeps_a_copy(db, cipher, r, *local, same_hash);
     if (r.note.deleted) apply_deletion(db, r, *local, keep_copy, now, out);
     else if (!same_hash && closed_here(db, cipher, r) && readable_here(db, cipher, *local)) {
         if (!declined_before(db, r)) keep_readable_local(db, r, *local, now, out);
