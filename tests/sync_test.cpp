@@ -800,31 +800,38 @@ TEST_F(TwoComputers, TheSameVersionKeptOnTwoComputersIsOneCopyEverywhere) {
     }
 }
 
-// Two computers delete different texts of one note; one restores its own.
-// The other's deleted words come back as a copy, on both, and the note is
-// live only because it was restored.
+// Two computers delete different texts of one note; one restores its own:
+// the later deleter, or the earlier one, which took the later deletion but
+// kept its own text. The other's deleted words come back as a copy, on
+// both, and the note is live only because it was restored.
 TEST_F(TwoComputers, TwoDeletionsOfDifferentTextsAndARestoreKeepBothTexts) {
-    const auto note = a.create("原文");
-    a.cycle();
-    b.cycle();
-    a.edit(note.id, "原文 甲加的");
-    a.app.ok("delete_note_cmd", {{"id", note.id}});
-    b.edit(note.id, "原文 乙加的");
-    b.app.ok("delete_note_cmd", {{"id", note.id}});  // stamped after 甲's
-    b.cycle();
-    a.cycle();
-    ASSERT_TRUE(a.note(note.id)->deleted);
-    b.app.ok("restore_note_cmd", {{"id", note.id}});
-    for (int round = 0; round < 3; ++round) {
+    for (const bool earlier_restores : {false, true}) {
+        SCOPED_TRACE(earlier_restores ? "the earlier deleter restores" : "the later deleter restores");
+        const auto note = a.create("原文");
+        a.cycle();
+        b.cycle();
+        a.edit(note.id, "原文 甲加的");
+        a.app.ok("delete_note_cmd", {{"id", note.id}});
+        b.edit(note.id, "原文 乙加的");
+        b.app.ok("delete_note_cmd", {{"id", note.id}});  // stamped after 甲's
         b.cycle();
         a.cycle();
-    }
-    for (Computer* pc : {&a, &b}) {
-        EXPECT_FALSE(pc->note(note.id)->deleted);
-        EXPECT_EQ(pc->note(note.id)->content, "原文 乙加的");
-        const auto copies = pc->conflict_copies_of(note.id);
-        ASSERT_EQ(copies.size(), 1u) << pc->note(note.id)->device;
-        EXPECT_EQ(copies[0].content, "原文 甲加的");
+        ASSERT_TRUE(a.note(note.id)->deleted);
+        Computer& restorer = earlier_restores ? a : b;
+        restorer.app.ok("restore_note_cmd", {{"id", note.id}});
+        for (int round = 0; round < 3; ++round) {
+            b.cycle();
+            a.cycle();
+        }
+        const std::string restored = earlier_restores ? "原文 甲加的" : "原文 乙加的";
+        const std::string other = earlier_restores ? "原文 乙加的" : "原文 甲加的";
+        for (Computer* pc : {&a, &b}) {
+            EXPECT_FALSE(pc->note(note.id)->deleted);
+            EXPECT_EQ(pc->note(note.id)->content, restored);
+            const auto copies = pc->conflict_copies_of(note.id);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].content, other);
+        }
     }
 }
 
@@ -1151,6 +1158,23 @@ TEST_F(EncryptedSync, AnEncryptedConflictCopyOpensOnTheOtherComputer) {
     EXPECT_EQ(page(b, copies[0].id)["content"], "甲的字");
     EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
     EXPECT_EQ(page(b, id)["content"], "乙的字");
+}
+
+// Encrypting a note here while another computer adds to its text: the
+// added text holds all the encrypted one did, so no copy is made, though
+// the two can be compared only once the vault opens the local text.
+TEST_F(EncryptedSync, AnEditElsewhereHoldingAnEncryptedTextWholeMakesNoCopy) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = a.create("起点").id;
+    a.cycle();
+    b.cycle();
+    a.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.edit(id, "起点 乙加的");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(page(a, id)["content"], "起点 乙加的");
+    EXPECT_TRUE(a.conflict_copies_of(id).empty());
 }
 
 // Another salt in the folder replaces this computer's own at the next
