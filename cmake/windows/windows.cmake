@@ -36,3 +36,7 @@ if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
+
+# Everything but the desktop back end, for the shared core tests.
+add_library(quillpad_core INTERFACE)
+target_link_libraries(quillpad_core INTERFACE quillpad_app quillpad_crypto)
