@@ -572,7 +572,8 @@ std::optional<std::string> open_as_documented(const std::vector<uint8_t>& key, c
                                               const std::string& id) {
     if (blob.size() < 4 + 12 + 16 || std::string(blob.begin(), blob.begin() + 4) != "QPN2") return std::nullopt;
     const crypto::ByteView bytes(blob);
-    const auto plain = crypto::aes256gcm_open(key, bytes.subspan(4, 12), crypto::bytes_of("QPN2" + id), bytes.subspan(16));
+    const auto plain =
+        crypto::aes256gcm_open(key, bytes.subspan(4, 12), crypto::bytes_of("QPN2" + id), bytes.subspan(16));
     if (!plain) return std::nullopt;
     return std::string(plain->begin(), plain->end());
 }
