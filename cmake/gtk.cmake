@@ -3,35 +3,9 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
-set(QUILLPAD_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
-# A ready page set to embed instead of building ui/ (for working on the shell alone).
-set(QUILLPAD_UI_DIST_OVERRIDE "" CACHE PATH "Embed this folder instead of building ui/")
+include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
 set(EMBEDDED_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
-
-if(QUILLPAD_UI_DIST_OVERRIDE)
-  file(GLOB_RECURSE ui_inputs CONFIGURE_DEPENDS ${QUILLPAD_UI_DIST_OVERRIDE}/*)
-  add_custom_command(OUTPUT ${EMBEDDED_ASSETS_SOURCE}
-    COMMAND ${CMAKE_COMMAND} -DASSET_DIR=${QUILLPAD_UI_DIST_OVERRIDE}
-            -DOUTPUT=${EMBEDDED_ASSETS_SOURCE} -P ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
-    DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
-            ${CMAKE_SOURCE_DIR}/cmake/byte_array.cmake
-    COMMENT "Embedding page set from ${QUILLPAD_UI_DIST_OVERRIDE}")
-else()
-  find_program(NPM npm REQUIRED)
-  # The page set's sources and build files; node_modules is left out of the
-  # glob because walking it on every build would cost seconds.
-  file(GLOB ui_inputs LIST_DIRECTORIES false CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/*)
-  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS ${QUILLPAD_UI_DIR}/src/* ${QUILLPAD_UI_DIR}/public/*)
-  list(APPEND ui_inputs ${ui_sources})
-  add_custom_command(OUTPUT ${EMBEDDED_ASSETS_SOURCE}
-    COMMAND ${CMAKE_COMMAND} -DUI_DIR=${QUILLPAD_UI_DIR} -DNPM=${NPM}
-            -DOUTPUT=${EMBEDDED_ASSETS_SOURCE}
-            -DEMBED_SCRIPT=${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
-            -P ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake
-    DEPENDS ${ui_inputs} ${CMAKE_SOURCE_DIR}/cmake/embed_assets.cmake
-            ${CMAKE_SOURCE_DIR}/cmake/embed_ui_build.cmake ${CMAKE_SOURCE_DIR}/cmake/byte_array.cmake
-    COMMENT "Building and embedding the page set (ui/)")
-endif()
+quillpad_embed_page_set(${EMBEDDED_ASSETS_SOURCE} platform/gtk/embedded_assets.hpp quillpad::platform::gtk)
 
 # The tray picture, compiled in like the page set.
 set(TRAY_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/tray_icon_png.cpp)

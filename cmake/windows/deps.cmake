@@ -110,3 +110,17 @@ function(quillpad_copy_runtime_dlls target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_RUNTIME_DLLS:${target}> $<TARGET_FILE_DIR:${target}>
     COMMAND_EXPAND_LISTS)
 endfunction()
+
+# --- WebView2 SDK headers -------------------------------------------------
+# The NuGet package's WebView2.h includes "EventToken.h"; mingw-w64 spells
+# it eventtoken.h, which a case-sensitive file system does not find, so a
+# folder of its own gives it the SDK's spelling.
+set(QUILLPAD_WEBVIEW2_SHIM_DIR ${CMAKE_BINARY_DIR}/webview2-include)
+file(MAKE_DIRECTORY ${QUILLPAD_WEBVIEW2_SHIM_DIR})
+find_file(QUILLPAD_MINGW_EVENTTOKEN_H eventtoken.h PATHS /usr/x86_64-w64-mingw32/include NO_DEFAULT_PATH REQUIRED)
+file(CREATE_LINK ${QUILLPAD_MINGW_EVENTTOKEN_H} ${QUILLPAD_WEBVIEW2_SHIM_DIR}/EventToken.h SYMBOLIC)
+if(NOT TARGET quillpad_webview2_sdk)
+  add_library(quillpad_webview2_sdk INTERFACE IMPORTED GLOBAL)
+  set_target_properties(quillpad_webview2_sdk PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "${QUILLPAD_WEBVIEW2_DIR}/include;${QUILLPAD_WEBVIEW2_SHIM_DIR}")
+endif()

@@ -6,21 +6,10 @@
 
 #include "platform/gtk/embedded_assets.hpp"
 #include "platform/gtk/g_handles.hpp"
+#include "platform/page_policy.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
-
-// Scripts only from the page set (no inline script, no eval); inline styles
-// are allowed because the views set colours per note.
-constexpr const char* kContentSecurityPolicy =
-    "default-src 'none'; "
-    "script-src app://quillpad; "
-    "style-src app://quillpad 'unsafe-inline'; "
-    "img-src app://quillpad data:; "
-    "font-src app://quillpad data:; "
-    "connect-src app://quillpad; "
-    "media-src app://quillpad data: blob:; "
-    "base-uri 'none'; form-action 'none'; frame-src 'none'; object-src 'none'";
 
 std::string_view asset_name_of(const char* request_path) {
     std::string_view path = request_path ? request_path : "";
@@ -48,7 +37,8 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
     webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
+    static const std::string policy = content_security_policy(kAppOrigin);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "Cache-Control", "no-cache");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());

@@ -2,22 +2,10 @@
 
 #include <glib.h>
 
-#include <exception>
-#include <future>
-#include <mutex>
-#include <set>
-
 #include "platform/gtk/g_handles.hpp"
-#include "platform/shell.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
-
-constexpr const char* kLoopEnded = "事件循环已结束";
-
-struct PendingRequest {
-    std::promise<void> done;
-};
 
 gboolean run_posted_task(gpointer data) {
     auto* task = static_cast<std::function<void()>*>(data);
@@ -29,26 +17,7 @@ void delete_posted_task(gpointer data) { delete static_cast<std::function<void()
 
 }  // namespace
 
-// The requests other threads wait on. A request is answered by whoever takes
-// it out of `waiting` first: the main loop running it, or the loop's end
-// failing it.
-struct MainThread::Requests {
-    std::mutex mutex;
-    bool loop_ended = false;
-    std::set<std::shared_ptr<PendingRequest>> waiting;
-
-    void enter(const std::shared_ptr<PendingRequest>& request) {
-        std::lock_guard lock(mutex);
-        if (loop_ended) throw ShellError(kLoopEnded);
-        waiting.insert(request);
-    }
-    bool take(const std::shared_ptr<PendingRequest>& request) {
-        std::lock_guard lock(mutex);
-        return waiting.erase(request) > 0;
-    }
-};
-
-MainThread::MainThread() : id_(std::this_thread::get_id()), requests_(std::make_shared<Requests>()) {}
+MainThread::MainThread() : id_(std::this_thread::get_id()) {}
 
 void MainThread::post(std::function<void()> task) {
     // Always queued, never run inline: posting from the main thread must not
@@ -65,31 +34,9 @@ void MainThread::run_and_wait(const std::function<void()>& task) const {
         task();
         return;
     }
-    auto request = std::make_shared<PendingRequest>();
-    auto finished = request->done.get_future();
-    requests_->enter(request);
-    // `task` lives on this thread's stack only until the request is answered.
-    post([requests = requests_, request, &task] {
-        if (!requests->take(request)) return;
-        try {
-            task();
-            request->done.set_value();
-        } catch (...) {
-            request->done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    requests_.run_and_wait(task, post);
 }
 
-void MainThread::loop_ended() {
-    std::set<std::shared_ptr<PendingRequest>> abandoned;
-    {
-        std::lock_guard lock(requests_->mutex);
-        requests_->loop_ended = true;
-        abandoned.swap(requests_->waiting);
-    }
-    for (const auto& request : abandoned)
-        request->done.set_exception(std::make_exception_ptr(ShellError(kLoopEnded)));
-}
+void MainThread::loop_ended() { requests_.loop_ended(); }
 
 }  // namespace quillpad::platform::gtk

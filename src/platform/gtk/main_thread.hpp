@@ -9,6 +9,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/waiting_requests.hpp"
+
 namespace quillpad::platform::gtk {
 
 class MainThread {
@@ -41,11 +43,9 @@ public:
         }
     }
 
-    struct Requests;
-
 private:
     std::thread::id id_;
-    std::shared_ptr<Requests> requests_;
+    WaitingRequests requests_;
 };
 
 }  // namespace quillpad::platform::gtk

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/gtk/asset_scheme.hpp"
-#include "platform/gtk/command_call.hpp"
+#include "platform/command_call.hpp"
 #include "platform/gtk/g_handles.hpp"
 #include "platform/gtk/page_events.hpp"
 #include "platform/gtk/page_recovery.hpp"

@@ -5,9 +5,9 @@
 
 #include "platform/shell.hpp"
 
-namespace quillpad::platform::gtk {
+namespace quillpad::platform {
 
 // Never throws: malformed calls and handler exceptions become error answers.
 CommandReply run_command_call(const CommandHandler& handler, const std::string& request_json);
 
-}  // namespace quillpad::platform::gtk
+}  // namespace quillpad::platform

@@ -1,8 +1,8 @@
-#include "platform/gtk/command_call.hpp"
+#include "platform/command_call.hpp"
 
 #include "text/strict_json.hpp"
 
-namespace quillpad::platform::gtk {
+namespace quillpad::platform {
 namespace {
 
 // Duplicate keys are refused as config.json refuses them; the lenient parse
@@ -41,4 +41,4 @@ CommandReply run_command_call(const CommandHandler& handler, const std::string& 
     }
 }
 
-}  // namespace quillpad::platform::gtk
+}  // namespace quillpad::platform
