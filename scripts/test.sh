@@ -21,14 +21,15 @@ cmake -G Ninja -B "${WIN_BUILD_DIR}" -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-
 cmake --build "${WIN_BUILD_DIR}"
 ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure --timeout 600
 
-# A blob sealed by each build opens in the other: Linux seals, the Windows
-# suite opens that and seals its own, Linux opens the Windows one.
+# A blob sealed, a note locked and notes pushed by each build's sync engine
+# open in the other: Linux writes, the Windows suite reads that and writes
+# its own, Linux reads the Windows files.
 QUILLPAD_INTEROP_DIR=$(cd "${WIN_BUILD_DIR}" && pwd)/interop
 export QUILLPAD_INTEROP_DIR
 rm -rf "${QUILLPAD_INTEROP_DIR}" && mkdir -p "${QUILLPAD_INTEROP_DIR}"
-"${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.SealsABlobForTheOtherSystem:VaultInterop.LocksANoteForTheOtherSystem'
+"${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.SealsABlobForTheOtherSystem:VaultInterop.LocksANoteForTheOtherSystem:SyncInterop.PushesNotesForTheOtherSystem'
 QUILLPAD_INTEROP_REQUIRED=1 ctest --test-dir "${WIN_BUILD_DIR}" --output-on-failure -R 'Interop\.'
-QUILLPAD_INTEROP_REQUIRED=1 "${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.OpensTheBlobOfTheOtherSystem:VaultInterop.UnlocksTheNoteOfTheOtherSystem'
+QUILLPAD_INTEROP_REQUIRED=1 "${BUILD_DIR}/tests/core_tests" --gtest_filter='Interop.OpensTheBlobOfTheOtherSystem:VaultInterop.UnlocksTheNoteOfTheOtherSystem:SyncInterop.PullsTheNotesOfTheOtherSystem'
 unset QUILLPAD_INTEROP_DIR
 
 # The core suites once more under the sanitizers, without the GTK back end to

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "config/config_file.hpp"
+#include "platform/os/files.hpp"
 #include "test_app.hpp"
 #include "test_latch.hpp"
 
@@ -75,7 +76,7 @@ TEST(ConfigCommands, SyncAndTemplateSectionsAndAppInfo) {
     EXPECT_EQ(keys, (std::vector<std::string>{"version", "portable", "configDir"}));
     EXPECT_FALSE(info["portable"]);
     EXPECT_EQ(info["version"], "1.0.0");
-    EXPECT_EQ(info["configDir"], app.dir.string());
+    EXPECT_EQ(info["configDir"], platform::path_to_utf8(app.dir));
 }
 
 TEST(ConfigCommands, ConcurrentSavesOfDifferentSectionsBothSurvive) {

@@ -47,6 +47,16 @@ TEST(Crypto, GcmRefusesAnyChange) {
     EXPECT_FALSE(aes256gcm_open(key, nonce, aad, Bytes(15)));
 }
 
+// An empty text has its tag checked too: a forger needs no cipher text.
+TEST(Crypto, GcmChecksTheTagOfAnEmptyText) {
+    const Bytes key(32, 7), nonce(12, 1), aad = from_text("QPN2id");
+    const Bytes sealed = aes256gcm_seal(key, nonce, aad, {});
+    ASSERT_EQ(sealed.size(), 16u);
+    EXPECT_EQ(aes256gcm_open(key, nonce, aad, sealed), Bytes{});
+    EXPECT_FALSE(aes256gcm_open(key, nonce, aad, Bytes(16, 0)));
+    EXPECT_FALSE(aes256gcm_open(key, nonce, from_text("QPN2other"), sealed));
+}
+
 TEST(Crypto, GcmRefusesWrongSizes) {
     const Bytes plain = from_text("便签");
     EXPECT_THROW(aes256gcm_seal(Bytes(16), Bytes(12), {}, plain), CryptoError);

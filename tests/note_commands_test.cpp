@@ -6,6 +6,7 @@
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
 #include "test_app.hpp"
+#include "test_env.hpp"
 
 using namespace quillpad;
 using quillpad::testing::TestApp;
@@ -145,9 +146,9 @@ TEST_F(NoteCommands, DeviceNameFallsBackWhenSettingIsBlank) {
     app.ctx().state->config.lock()->general.device_name = "  Office ";
     EXPECT_EQ(app.ok("save_note_content_cmd", {{"id", id}, {"content", "a"}})["device"], "Office");
     app.ctx().state->config.lock()->general.device_name = "   ";
-    ::setenv("COMPUTERNAME", "DESK-7", 1);
+    quillpad::testing::set_env("COMPUTERNAME", "DESK-7");
     EXPECT_EQ(app.ok("save_note_content_cmd", {{"id", id}, {"content", "b"}})["device"], "DESK-7");
-    ::unsetenv("COMPUTERNAME");
+    quillpad::testing::unset_env("COMPUTERNAME");
 }
 
 TEST_F(NoteCommands, ConcurrentContentAndRectangleSavesBothSurvive) {

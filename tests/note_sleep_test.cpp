@@ -9,10 +9,12 @@
 #include "notes/note.hpp"
 #include "test_app.hpp"
 #include "notes/repository.hpp"
+#include "platform/os/files.hpp"
 #include "windows/note_pictures.hpp"
 #include "windows/note_sleep.hpp"
 #include "windows/window_context.hpp"
 
+using quillpad::platform::path_to_utf8;
 using namespace quillpad;
 using quillpad::testing::TestApp;
 using Kind = platform::WindowEventKind;
@@ -205,8 +207,8 @@ struct NotePictures : NoteSleep {
     void sleep_with_picture() {
         event(Kind::PageLoaded);
         sweep_after(seconds(60));
-        ASSERT_EQ(app.shell.last_picture_path, picture().string());
-        std::ofstream(app.shell.last_picture_path) << "png";
+        ASSERT_EQ(app.shell.last_picture_path, path_to_utf8(picture()));
+        std::ofstream(platform::path_from_utf8(app.shell.last_picture_path)) << "png";
         event(Kind::Asleep);
     }
     std::string started_from() { return app.shell.window(label).options.picture; }
@@ -217,10 +219,12 @@ struct NotePictures : NoteSleep {
 TEST_F(NotePictures, ASleepingNoteKeepsAPrivatePictureAndTheNextStartShowsIt) {
     sleep_with_picture();
     EXPECT_TRUE(std::filesystem::exists(key()));
+#ifndef _WIN32  // no mode bits; os_layer_test checks the access lists there
     const auto folder_mode = std::filesystem::status(picture().parent_path()).permissions();
     EXPECT_EQ(folder_mode & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+#endif
     app.restart();
-    EXPECT_EQ(started_from(), picture().string());
+    EXPECT_EQ(started_from(), path_to_utf8(picture()));
     EXPECT_TRUE(app.shell.window(label).visible) << "no page will show it";
     EXPECT_EQ(windows().sleep->state_of(label), windows::Sleep::Asleep);
     event(Kind::PointerEntered);
@@ -249,7 +253,7 @@ TEST_F(NotePictures, APictureOfAnotherStateIsNeverShown) {
         app.restart();
         sleep_with_picture();
         const auto note = notes::get_note(**app.ctx().state->db.lock(), id);
-        ASSERT_EQ(windows::picture_to_start_from(windows(), *note), picture().string()) << what;
+        ASSERT_EQ(windows::picture_to_start_from(windows(), *note), path_to_utf8(picture())) << what;
         change();
         app.restart();
         if (app.shell.windows.count(label)) EXPECT_EQ(started_from(), "") << what;
@@ -266,5 +270,5 @@ TEST_F(NotePictures, AMoveOfTheWindowKeepsThePictureValid) {
     sleep_with_picture();
     app.exec("UPDATE notes SET x=500, y=300, updated_at=updated_at+1000");
     app.restart();
-    EXPECT_EQ(started_from(), picture().string());
+    EXPECT_EQ(started_from(), path_to_utf8(picture()));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "skip_on.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
@@ -21,6 +22,7 @@ constexpr fs::perms kPrivateFolder = fs::perms::owner_all;
 }  // namespace
 
 TEST(PrivateFiles, StartUpMakesTheDataFolderAndItsFilesPrivate) {
+    QUILLPAD_SKIP_ON_WINDOWS("checks mode bits; os_layer_test checks the owner-only access lists");
     quillpad::testing::TestApp app(false);
     // What an older build, or a wide umask, left behind.
     for (const char* name : {"config.json", "config.json.bak", "quillpad.db-wal", "quillpad.db-shm"})

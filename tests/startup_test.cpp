@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "logging/logging.hpp"
 #include "notes/note_store.hpp"
 #include "notes/repository.hpp"
+#include "skip_on.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
@@ -184,6 +187,8 @@ TEST(Quit, AnEndSignalQuitsAfterThePagesStored) {
 }
 
 TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {
+    QUILLPAD_SKIP_ON_WINDOWS("its stuck log writer is a FIFO nobody reads");
+#ifndef _WIN32
     QuitWatch watch;
     // The log file is a pipe nobody empties: the writer thread sticks in write().
     std::filesystem::create_directories(watch.log_file().parent_path());
@@ -209,6 +214,7 @@ TEST(Quit, WatchdogEndsTheProcessPastAStuckLogWriterAndHeldLocks) {
     watch.app.app.reset();
     drain.join();
     ::close(reader);
+#endif
 }
 
 TEST(SettingsWindow, OpensOnceCentredWithAFrameThenComesForward) {

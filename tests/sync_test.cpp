@@ -1,14 +1,14 @@
 // Folder sync: the record format and its reading rules, the folder's safety,
 // push and pull between computers, and a randomized run of three computers.
 #include <gtest/gtest.h>
-#include <fcntl.h>
+#ifndef _WIN32
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstddef>
 
@@ -31,11 +31,15 @@
 #include "vault/master_key.hpp"
 #include "vault/note_keys.hpp"
 #include "log_capture.hpp"
+#include "platform/os/files.hpp"
+#include "skip_on.hpp"
 #include "test_app.hpp"
+#include "write_time.hpp"
 
 using namespace quillpad;
 using quillpad::testing::LogCapture;
 using quillpad::testing::make_temp_dir;
+using quillpad::platform::path_to_utf8;
 using quillpad::testing::TestApp;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
@@ -191,7 +195,7 @@ void write_text(const fs::path& p, const std::string& text) {
 }
 
 struct SyncFolder : ::testing::Test {
-    fs::path root = make_temp_dir("sync-root");
+    fs::path root = make_temp_dir("同步 根 root");
     fs::path outside = make_temp_dir("sync-outside");
     ~SyncFolder() override {
         fs::remove_all(root);
@@ -212,13 +216,12 @@ TEST_F(SyncFolder, ReadsOnlyWellFormedRecordFiles) {
     put("shape.json", "[1,2,3]");
     put("bad-id.json", golden_with("id", "\"../x\""));
     fs::create_directories(root / "notes" / "x.json");
+#ifndef _WIN32  // Wine makes no symbolic links
     fs::create_symlink("/etc/passwd", root / "notes" / "passwd.json");
     fs::create_symlink(root / "notes" / "good.json", root / "notes" / "link.json");
-    {
-        const int fd = ::open((root / "notes" / "huge.json").c_str(), O_CREAT | O_WRONLY, 0644);
-        ASSERT_EQ(::ftruncate(fd, sync::kMaxRecordBytes + 1), 0);  // sparse: never read whole
-        ::close(fd);
-    }
+#endif
+    std::ofstream(root / "notes" / "huge.json").close();
+    fs::resize_file(root / "notes" / "huge.json", sync::kMaxRecordBytes + 1);  // sparse: never read whole
     const auto records = sync::read_all_records(root);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0], full_record());
@@ -252,6 +255,7 @@ TEST_F(SyncFolder, UnchangedFilesAreNotReadAgain) {
 TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
     const auto record = full_record();
     const std::string target = record.note.id + ".json";
+#ifndef _WIN32  // Wine makes no symbolic links
     // A link in the record's place is replaced, its target left alone.
     std::ofstream(outside / "victim") << "keep";
     fs::create_directories(root / "notes");
@@ -267,6 +271,7 @@ TEST_F(SyncFolder, WritingNeverReachesOutsideTheNotesFolder) {
     EXPECT_THROW(sync::write_record(other, record), commands::AppError);
     EXPECT_FALSE(fs::exists(outside / target));
     fs::remove_all(other);
+#endif
 
     auto unsafe = record;
     unsafe.note.id = "../escape";
@@ -303,7 +308,7 @@ struct Computer {
         app.exec("PRAGMA synchronous=OFF");  // thousands of small commits; durability is not under test
         auto config = app.ctx().state->config.lock();
         config->general.device_name = name;
-        config->sync = {true, folder.string(), 2};
+        config->sync = {true, path_to_utf8(folder), 2};
     }
     int64_t skew = 0;
     TestApp app{false};
@@ -336,7 +341,7 @@ struct Computer {
 };
 
 struct TwoComputers : ::testing::Test {
-    fs::path folder = make_temp_dir("sync-shared");
+    fs::path folder = make_temp_dir("同步 文件夹 shared");
     int64_t clock = notes::now_millis() + kDay;
     Computer a{"甲", folder, clock};
     Computer b{"乙", folder, clock};
@@ -555,15 +560,15 @@ TEST_F(TwoComputers, ARecordThatCannotBeWrittenHoldsUpNoOtherAndIsSeen) {
 TEST_F(TwoComputers, AManualSyncOnAMissingFolderSaysSo) {
     write_text(folder / "a-file", "");
     for (const fs::path& bad : {folder / "nowhere", folder / "a-file"}) {
-        a.app.ctx().state->config.lock()->sync.dir = bad.string();
-        const std::string expected = "同步错误: 同步目录不存在或不是文件夹: " + bad.string();
+        a.app.ctx().state->config.lock()->sync.dir = path_to_utf8(bad);
+        const std::string expected = "同步错误: 同步目录不存在或不是文件夹: " + path_to_utf8(bad);
         EXPECT_EQ(a.app.error("sync_now_cmd"), expected);
         a.cycle();
         EXPECT_EQ(a.app.ok("sync_status_cmd")["lastError"], expected);
         EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
     }
     EXPECT_FALSE(fs::exists(folder / "nowhere"));
-    a.app.ctx().state->config.lock()->sync.dir = folder.string();
+    a.app.ctx().state->config.lock()->sync.dir = path_to_utf8(folder);
     a.app.ok("sync_now_cmd");
     const auto status = a.app.ok("sync_status_cmd");
     EXPECT_TRUE(status["lastError"].is_null());
@@ -580,7 +585,7 @@ TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters)
     const fs::path notes = folder / "notes";
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
     for (int i = 0; i < 3; ++i) {
-        fs::last_write_time(notes, long_ago);
+        quillpad::testing::set_write_time(notes, long_ago);
         b.cycle();
     }
     ASSERT_EQ(b.note(note.id)->content, "原样");
@@ -590,7 +595,7 @@ TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters)
     record.note.updated_at += 1000;
     record.device_id = std::string(48, 'e');
     write_text(notes / (note.id + ".json"), sync::serialize_record(record));
-    fs::last_write_time(notes, long_ago);
+    quillpad::testing::set_write_time(notes, long_ago);
     b.cycle();
     EXPECT_EQ(b.note(note.id)->content, "原样");
     b.sync().listed_at = {};  // as when the period has passed
@@ -599,7 +604,7 @@ TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters)
 
     // Size and time kept: only reading the file again shows the change.
     const fs::path file = notes / (note.id + ".json");
-    const auto file_time = fs::last_write_time(file);
+    const auto file_time = quillpad::testing::write_time(file);
     record.note.content = "原地再改";  // as long in bytes as "原地改写"
     record.note.content_hash = "changed in placE";
     record.note.updated_at += 1000;
@@ -608,8 +613,8 @@ TEST_F(TwoComputers, AnIdleCycleReadsNothingAndTheFullReadCatchesInPlaceWriters)
     ASSERT_LE(again.size(), before.size());
     again.insert(again.size() - 1, before.size() - again.size(), ' ');  // padded inside the object
     write_text(file, again);
-    fs::last_write_time(file, file_time);
-    fs::last_write_time(notes, long_ago);
+    quillpad::testing::set_write_time(file, file_time);
+    quillpad::testing::set_write_time(notes, long_ago);
     b.sync().listed_at = {};
     b.cycle();
     EXPECT_EQ(b.note(note.id)->content, "原地改写");
@@ -873,7 +878,7 @@ TEST_F(TwoComputers, ADeletionFromAClockAMonthBehindKeepsItsWordsWhereItWasTaken
 TEST_F(TwoComputers, StatusAndManualSync) {
     const auto status = a.app.ok("sync_status_cmd");
     EXPECT_EQ(status["enabled"], true);
-    EXPECT_EQ(status["dir"], folder.string());
+    EXPECT_EQ(status["dir"], path_to_utf8(folder));
     EXPECT_EQ(status["deviceName"], "甲");
     EXPECT_TRUE(status["lastResult"].is_null());
     const std::string id = status["deviceId"];
@@ -892,7 +897,7 @@ TEST_F(TwoComputers, StatusAndManualSync) {
     a.app.ctx().state->config.lock()->sync.dir = "  \t ";
     a.app.shell.events.clear();
     EXPECT_EQ(a.app.error("sync_now_cmd"), "同步错误: 同步未配置");
-    a.app.ctx().state->config.lock()->sync = {false, folder.string(), 2};
+    a.app.ctx().state->config.lock()->sync = {false, path_to_utf8(folder), 2};
     EXPECT_EQ(a.app.error("sync_now_cmd"), "同步错误: 同步未配置");
     EXPECT_TRUE(a.app.shell.events_named("sync://status").empty());
 }
@@ -901,7 +906,8 @@ TEST_F(TwoComputers, AVanishedFolderTouchesNothingAndSyncResumes) {
     const auto note = a.create("在甲");
     a.cycle();
     b.cycle();
-    const fs::path away = folder.string() + "-away";
+    fs::path away = folder;
+    away += "-away";
     fs::rename(folder, away);
     const auto before = b.live();
     b.cycle();
@@ -1216,12 +1222,14 @@ TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
         EXPECT_NE(log.text().find(warning), std::string::npos) << foreign << ": " << log.text();
     }
     fs::remove(root / "keysalt.json");
+#ifndef _WIN32  // Wine makes no symbolic links
     write_text(outside / "passwd", "root:x:0:0");
     fs::create_symlink(outside / "passwd", root / "keysalt.json");
     const LogCapture log({"sync"});
     EXPECT_EQ(sync::agree_key_salt(root, "第四"), std::nullopt);
     EXPECT_NE(log.text().find(warning), std::string::npos) << log.text();
     EXPECT_EQ(read(outside / "passwd"), "root:x:0:0");
+#endif
     EXPECT_EQ(sync::agree_key_salt(root / "missing", "第五"), std::nullopt);
 }
 
@@ -1340,9 +1348,10 @@ TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
 // A sync folder chosen through a symbolic link shares its key salt like any
 // other; links inside it are still refused.
 TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
+    QUILLPAD_SKIP_ON_WINDOWS("Wine makes no symbolic links");
     const fs::path link = make_temp_dir("sync-link") / "shared";
     fs::create_directory_symlink(folder, link);
-    a.app.ctx().state->config.lock()->sync.dir = link.string();
+    a.app.ctx().state->config.lock()->sync.dir = path_to_utf8(link);
     set_password(a, "共同的密码");
     ASSERT_TRUE(fs::exists(folder / "keysalt.json"));
     const auto salt = notes::kv_get(**a.app.ctx().state->db.lock(), "vault_session_salt");
@@ -1355,6 +1364,7 @@ TEST_F(EncryptedSync, AFolderReachedThroughALinkSharesItsSalt) {
 
 namespace {
 
+#ifndef _WIN32
 // In a forked child: the calls that make hard links fail with EPERM, as on
 // file systems without them, and renameat2 with `rename_errno` when not 0.
 void refuse_links(int rename_errno) {
@@ -1374,11 +1384,14 @@ void refuse_links(int rename_errno) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
         _exit(3);
 }
+#endif
 
 }  // namespace
 
 // Where hard links cannot be made the salt file is still created, once.
 TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
+    QUILLPAD_SKIP_ON_WINDOWS("forks a child under a seccomp filter");
+#ifndef _WIN32
     for (const int rename_errno : {0, EINVAL}) {
         fs::remove(root / "keysalt.json");
         const pid_t child = fork();
@@ -1396,6 +1409,7 @@ TEST_F(SyncFolder, TheKeySaltFileNeedsNoHardLinks) {
         for (const auto& entry : fs::directory_iterator(root))
             EXPECT_EQ(entry.path().filename(), "keysalt.json") << "left behind";
     }
+#endif
 }
 
 namespace {

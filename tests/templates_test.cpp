@@ -2,17 +2,23 @@
 // what a template becomes, where new ones open, how a pull refreshes them,
 // and that a hostile folder only costs WARN lines.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 
+#include "commands/app_error.hpp"
 #include "notes/repository.hpp"
+#include "platform/os/files.hpp"
 #include "templates/template_file.hpp"
+#include "templates/template_folder.hpp"
 #include "test_app.hpp"
 
 using namespace quillpad;
 using quillpad::testing::TestApp;
+using platform::path_to_utf8;
 using templates::TemplateFile;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
@@ -29,13 +35,13 @@ struct Templates : ::testing::Test {
         app.ctx().notes.now = [this] { return clock; };
         folder = app.dir / "admin";
         fs::create_directories(folder);
-        set_folder(folder.string());
+        set_folder(path_to_utf8(folder));
     }
     void set_folder(const std::string& dir) {
         app.ok("save_templates_config_cmd", {{"templates", {{"dir", dir}}}});
     }
     void write(const std::string& name, const std::string& text) {
-        std::ofstream(folder / name, std::ios::binary) << text;
+        std::ofstream(folder / platform::path_from_utf8(name), std::ios::binary) << text;
     }
     Json pull() { return app.ok("templates_pull_cmd"); }
     // The live note a template became; null when there is none.
@@ -92,33 +98,43 @@ TEST(TemplateFile, RejectsWhatIsNotOneWellFormedTemplate) {
 TEST_F(Templates, OnlyTemplateFilesDirectlyInTheFolderAreApplied) {
     write("welcome.json", R"({"name":"plain json"})");
     write("welcome.note.json", R"({"name":"welcome"})");
-    write("welcome.NOTE.json", R"({"name":"upper case"})");
-    write("\xFF\xFE.note.json", R"({"name":"not utf-8"})");
     write("broken.note.json", R"({"name":)");
-    write("a\"b.note.json", "\xEF\xBB\xBF{\"name\":\"bom\"}");
     fs::create_directory(folder / "y.note.json");
     std::ofstream(folder / "y.note.json" / "inner.note.json") << R"({"name":"nested"})";
+    std::ofstream(folder / "huge.note.json");
+    fs::resize_file(folder / "huge.note.json", 300u << 20);  // sparse
+    struct Skipped {
+        const char* why;
+        std::string rest;  // of the line after the folder
+    };
+    std::vector<Skipped> skipped = {{"模板解析失败", "broken.note.json\": "},
+                                    {"读取模板失败", "y.note.json\": "},
+                                    {"读取模板失败", "huge.note.json\": file too large (314572800 bytes"}};
+#ifndef _WIN32
+    // Names Windows cannot hold (nor tell apart from welcome.note.json),
+    // links Wine cannot make, and a FIFO.
+    write("welcome.NOTE.json", R"({"name":"upper case"})");
+    write("\xFF\xFE.note.json", R"({"name":"not utf-8"})");
+    write("a\"b.note.json", "\xEF\xBB\xBF{\"name\":\"bom\"}");
     fs::create_symlink(folder / "y.note.json", folder / "x.note.json");
     fs::create_symlink("/dev/zero", folder / "dev.note.json");
     ASSERT_EQ(::mkfifo((folder / "fifo.note.json").c_str(), 0600), 0);
-    std::ofstream(folder / "huge.note.json");
-    fs::resize_file(folder / "huge.note.json", 300u << 20);  // sparse
+    skipped.insert(skipped.end(), {{"模板解析失败", "a\\\"b.note.json\": "},
+                                   {"读取模板失败", "x.note.json\": "},
+                                   {"读取模板失败", "dev.note.json\": "},
+                                   {"读取模板失败", "fifo.note.json\": "}});
+#endif
 
     EXPECT_EQ(pull(), Json::array({1, 0}));
     EXPECT_FALSE(note_of("welcome").is_null());
     const auto log = app.log_text();
     const std::string warn = "WARN quillpad_lib::templates: ";
-    const std::string path = (folder / "").string();
-    for (const std::string& line : {
-             "模板解析失败 \"" + path + "broken.note.json\": ",
-             "模板解析失败 \"" + path + "a\\\"b.note.json\": ",
-             "读取模板失败 \"" + path + "y.note.json\": ",
-             "读取模板失败 \"" + path + "x.note.json\": ",
-             "读取模板失败 \"" + path + "dev.note.json\": ",
-             "读取模板失败 \"" + path + "fifo.note.json\": ",
-             "读取模板失败 \"" + path + "huge.note.json\": file too large (314572800 bytes",
-         })
-        EXPECT_NE(log.find(warn + line), std::string::npos) << line;
+    // The folder as the log quotes it (Windows' backslashes escaped), up to
+    // its closing quote.
+    std::string opening = templates::quoted(path_to_utf8(folder / ""));
+    opening.pop_back();
+    for (const auto& [why, rest] : skipped)
+        EXPECT_NE(log.find(warn + why + " " + opening + rest), std::string::npos) << rest;
     for (const char* never : {"plain json", "upper case", "not utf-8", "nested"})
         EXPECT_TRUE(note_of(never).is_null()) << never;
 }
@@ -217,7 +233,7 @@ TEST_F(Templates, TheLaterListedOfTwoFilesWithOneNameWins) {
     write("first.note.json", R"({"name":"same","content":"first"})");
     write("second.note.json", R"({"name":"same","content":"second"})");
     std::string last;
-    for (const auto& entry : fs::directory_iterator(folder)) last = entry.path().filename().string();
+    for (const auto& entry : fs::directory_iterator(folder)) last = path_to_utf8(entry.path().filename());
     EXPECT_EQ(pull(), Json::array({1, 1}));
     EXPECT_EQ(note_of("same")["content"], last == "first.note.json" ? "first" : "second");
 }
@@ -240,13 +256,13 @@ TEST_F(Templates, TemplateNotesRefuseEditsButCanBeDeletedAndComeBack) {
 }
 
 TEST_F(Templates, StatusCountsLiveTemplateNotesAndTheFolderIsTrimmed) {
-    set_folder("  " + folder.string() + "\t");
+    set_folder("  " + path_to_utf8(folder) + "\t");
     write("a.note.json", R"({"name":"a"})");
     write("b.note.json", R"({"name":"b"})");
     EXPECT_EQ(pull(), Json::array({2, 0}));
     app.ok("delete_note_cmd", {{"id", note_of("b")["id"]}});
     const auto status = app.ok("templates_status_cmd");
-    EXPECT_EQ(status, (Json{{"dir", "  " + folder.string() + "\t"}, {"pushedCount", 1}}));
+    EXPECT_EQ(status, (Json{{"dir", "  " + path_to_utf8(folder) + "\t"}, {"pushedCount", 1}}));
 }
 
 TEST_F(Templates, AMissingOrUnsetFolderFailsThePull) {
@@ -254,7 +270,12 @@ TEST_F(Templates, AMissingOrUnsetFolderFailsThePull) {
         set_folder(blank);
         EXPECT_EQ(app.error("templates_pull_cmd"), "尚未配置企业模板目录");
     }
-    set_folder((folder / "missing").string());
-    EXPECT_EQ(app.error("templates_pull_cmd"),
-              "读取模板目录失败: No such file or directory (os error 2)");
+    set_folder(path_to_utf8(folder / "missing"));
+#ifdef _WIN32
+    // ERROR_FILE_NOT_FOUND, in the system's own words.
+    const std::string missing = commands::AppError::io({2, std::system_category()}).message();
+#else
+    const std::string missing = "No such file or directory (os error 2)";
+#endif
+    EXPECT_EQ(app.error("templates_pull_cmd"), "读取模板目录失败: " + missing);
 }

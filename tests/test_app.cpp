@@ -6,13 +6,15 @@
 #include <atomic>
 #include <fstream>
 
+#include "platform/os/files.hpp"
+
 namespace quillpad::testing {
 
 std::filesystem::path make_temp_dir(const std::string& name) {
     static std::atomic<int> counter{0};
     auto dir = std::filesystem::temp_directory_path() /
-               ("quillpad-" + name + "-" + std::to_string(getpid()) + "-" +
-                std::to_string(counter++));
+               platform::path_from_utf8("quillpad-" + name + "-" + std::to_string(getpid()) + "-" +
+                                        std::to_string(counter++));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -31,7 +33,9 @@ app::ApplicationOptions quiet_options(const std::filesystem::path& dir) {
 
 }  // namespace
 
-TestApp::TestApp(bool start_now) : dir(make_temp_dir("app")) {
+// Chinese and a space in every data folder: each suite also checks that
+// paths reach the system whole (UTF-16 on Windows).
+TestApp::TestApp(bool start_now) : dir(make_temp_dir("数据 app")) {
     app = std::make_unique<app::Application>(shell, quiet_options(dir));
     if (start_now) start();
 }

@@ -1,26 +1,31 @@
 // The vault through its commands: the master password, the session, the
 // encryption of single notes, and what damaged stored values give.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <openssl/evp.h>
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <fstream>
 #include <thread>
 
+#include "crypto/crypto.hpp"
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
+#include "skip_on.hpp"
 #include "test_app.hpp"
 #include "vault/master_key.hpp"
 #include "vault/note_cipher.hpp"
 #include "vault/note_view.hpp"
 #include "vault/vault.hpp"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 using namespace quillpad;
 using quillpad::testing::TestApp;
@@ -359,6 +364,7 @@ TEST_F(Vault, ConcurrentSavesDuringPasswordChangesStayReadable) {
 
 namespace {
 
+#ifndef _WIN32
 // Runs the Debian `argon2` tool with our settings; its encoded hash, or with
 // `form` "-r" the raw hash in hex.
 std::string argon2_tool(const std::string& password, const std::string& salt,
@@ -394,9 +400,13 @@ std::string argon2_tool(const std::string& password, const std::string& salt,
     return output.substr(0, output.find('\n'));
 }
 
+#endif
+
 }  // namespace
 
 TEST(VaultPhc, VerifiersAgreeWithAnIndependentArgon2) {
+    QUILLPAD_SKIP_ON_WINDOWS("runs Debian's argon2 tool; the shared known answers check Argon2id there");
+#ifndef _WIN32
     for (const std::string password : {"secret", "四个汉字"}) {
         const auto theirs = argon2_tool(password, "sixteen byte sal");
         EXPECT_EQ(vault::verify_password(theirs, password), vault::Verdict::Match) << theirs;
@@ -408,6 +418,7 @@ TEST(VaultPhc, VerifiersAgreeWithAnIndependentArgon2) {
         const auto ours = vault::hash_password(password, salt);
         EXPECT_EQ(argon2_tool(password, std::string(salt.begin(), salt.end())), ours);
     }
+#endif
 }
 
 TEST(VaultPhc, VerifiersNamingOtherFormsOrExcessiveCostsAreMalformedAndNeverRun) {
@@ -456,6 +467,7 @@ TEST_F(Vault, AFailedSecondWriteLeavesTheNoteAsItWas) {
 
 namespace {
 
+#ifndef _WIN32
 struct SilentNoteEvents final : notes::NoteEvents {
     void created(const notes::Note&) override {}
     void content_saved(const std::string&) override {}
@@ -488,10 +500,13 @@ struct SilentVaultEvents final : vault::VaultEvents {
     }
 }
 
+#endif
 }  // namespace
 
 // Killed at any moment, a decrypt or an encrypt leaves the text readable.
 TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
+    QUILLPAD_SKIP_ON_WINDOWS("kills a forked child with SIGKILL");
+#ifndef _WIN32
     set_password(kNull, "secret");
     const std::string text = "survives every kill";
     const auto id = encrypted_note(text);
@@ -506,6 +521,7 @@ TEST_F(Vault, AKilledEncryptionChangeKeepsTheText) {
         waitpid(child, &status, 0);
         EXPECT_EQ(page(id)["content"], text) << "round " << round;
     }
+#endif
 }
 
 // After the third wrong password each check waits, 1 s doubling to 30 s;
@@ -550,31 +566,33 @@ std::vector<uint8_t> from_hex(const std::string& hex) {
     return bytes;
 }
 
-// AES-256-GCM by hand, as the format is written down: "QPN2", nonce,
-// ciphertext, tag, with "QPN2" and the note id as associated data.
+// AES-256-GCM as the format is written down: "QPN2", nonce, ciphertext,
+// tag, with "QPN2" and the note id as associated data.
 std::optional<std::string> open_as_documented(const std::vector<uint8_t>& key, const std::vector<uint8_t>& blob,
                                               const std::string& id) {
     if (blob.size() < 4 + 12 + 16 || std::string(blob.begin(), blob.begin() + 4) != "QPN2") return std::nullopt;
-    const std::string aad = "QPN2" + id;
-    std::string plain(blob.size() - 32, '\0');
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int n = 0;
-    std::vector<uint8_t> tag(blob.end() - 16, blob.end());
-    const bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), blob.data() + 4) == 1 &&
-                    EVP_DecryptUpdate(ctx, nullptr, &n, reinterpret_cast<const uint8_t*>(aad.data()),
-                                      int(aad.size())) == 1 &&
-                    EVP_DecryptUpdate(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n, blob.data() + 16,
-                                      int(plain.size())) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(ctx, reinterpret_cast<uint8_t*>(plain.data()), &n) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    return ok ? std::optional(plain) : std::nullopt;
+    const crypto::ByteView bytes(blob);
+    const auto plain =
+        crypto::aes256gcm_open(key, bytes.subspan(4, 12), crypto::bytes_of("QPN2" + id), bytes.subspan(16));
+    if (!plain) return std::nullopt;
+    return std::string(plain->begin(), plain->end());
+}
+
+// The note key as written down: Argon2id over "quillpad-note-key/2" and the
+// session salt, from Debian's argon2 tool where there is one (on Windows
+// from the crypto layer, whose Argon2id the shared known answers check).
+std::vector<uint8_t> documented_note_key(const std::string& password, const std::string& salt) {
+    const std::string domain_salt = "quillpad-note-key/2" + salt;
+#ifdef _WIN32
+    return crypto::argon2id_raw(2, 19456, 1, crypto::bytes_of(password), crypto::bytes_of(domain_salt), 32);
+#else
+    return from_hex(argon2_tool(password, domain_salt, "-r"));
+#endif
 }
 
 }  // namespace
 
-// The key from the Debian argon2 tool over "quillpad-note-key/2" and the
-// session salt, the blob opened by hand: what docs/encrypted-sync.md says.
+// The key derived and the blob opened as docs/encrypted-sync.md says.
 TEST_F(Vault, StoredBlobsFollowTheDocumentedFormat) {
     set_password(kNull, "secret");
     const std::string salt = "sixteen byte sal";  // printable, so the tool can take it
@@ -583,7 +601,7 @@ TEST_F(Vault, StoredBlobsFollowTheDocumentedFormat) {
     app.ok("vault_lock_cmd");
     app.ok("vault_unlock_cmd", {{"password", "secret"}});
     const auto id = encrypted_note("documented");
-    const auto key = from_hex(argon2_tool("secret", "quillpad-note-key/2" + salt, "-r"));
+    const auto key = documented_note_key("secret", salt);
     ASSERT_EQ(key.size(), 32u);
     const auto blob = from_hex(blob_hex(id));
     EXPECT_EQ(open_as_documented(key, blob, id), "documented");

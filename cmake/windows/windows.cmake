@@ -52,6 +52,10 @@ quillpad_copy_runtime_dlls(quillpad)
 add_custom_command(TARGET quillpad POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLPAD_WEBVIEW2_DIR}/x64/WebView2Loader.dll $<TARGET_FILE_DIR:quillpad>)
 
+# Everything but the desktop back end, for the shared core tests.
+add_library(quillpad_core INTERFACE)
+target_link_libraries(quillpad_core INTERFACE quillpad_app quillpad_crypto)
+
 if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)

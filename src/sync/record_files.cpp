@@ -35,7 +35,8 @@ void warn_skipped(const std::string& name, const char* why) {
 // than a small regular file, or does not hold a record. A record too large
 // to take is said at WARN (once per version of the file, as the reader
 // reads a version once).
-std::optional<SyncRecord> read_record_file(const platform::Folder& folder, const std::string& name, const FileVersion& listed) {
+std::optional<SyncRecord> read_record_file(const platform::Folder& folder, const std::string& name,
+                                           const FileVersion& listed) {
     if (listed.size > kMaxRecordBytes) {
         warn_skipped(name, "larger than 8 MiB");
         return std::nullopt;

@@ -123,10 +123,13 @@ std::optional<Bytes> aes256gcm_open(ByteView key, ByteView nonce, ByteView aad, 
     const GcmKey gcm(key);
     Bytes tag(sealed.end() - kGcmTagSize, sealed.end());
     auto info = gcm_info(nonce, aad, tag.data());
-    Bytes plain(length);
+    // Never a null output, even for an empty text: BCryptDecrypt takes a
+    // null output for a size query and answers it without checking the tag.
+    Bytes plain(length + 1);
     ULONG written = 0;
     const NTSTATUS status = BCryptDecrypt(gcm.get(), const_cast<PUCHAR>(sealed.data()), length_of(length), &info,
                                           nullptr, 0, plain.data(), length_of(length), &written, 0);
+    plain.pop_back();
     if (status == STATUS_AUTH_TAG_MISMATCH) {
         SecureZeroMemory(plain.data(), plain.size());
         return std::nullopt;

@@ -18,10 +18,10 @@ namespace quillpad::platform {
 
 // What tells one version of a file from another without reading it: a file
 // replaced by another of the same size and time still has another id
-// (inode; file index on Windows). The time is only compared, never shown.
+// (inode; file index on Windows).
 struct EntryVersion {
     int64_t size = 0;
-    int64_t mtime_ns = 0;
+    int64_t mtime_ns = 0;  // modification time, since 1970
     uint64_t file_id = 0;
     bool operator==(const EntryVersion&) const = default;
 };

@@ -91,7 +91,8 @@ std::optional<EntryVersion> Folder::regular_file(const std::string& name) const 
 }
 
 BoundedRead Folder::read(const std::string& name, uint64_t max_bytes, SymbolicLinks links) const {
-    if (!is_entry_name(name)) return {BoundedReadResult::Failed, {}, 0, std::make_error_code(std::errc::invalid_argument)};
+    if (!is_entry_name(name))
+        return {BoundedReadResult::Failed, {}, 0, std::make_error_code(std::errc::invalid_argument)};
     return read_bounded_file(state_->fd.get(), name, max_bytes, links);
 }
 

@@ -26,8 +26,9 @@ EntryOutcome invalid_name() {
 
 bool name_taken(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
 
-// FILETIME counts 100 ns steps; only compared, so its epoch stays.
-int64_t nanoseconds(int64_t ticks) { return ticks * 100; }
+// FILETIME counts 100 ns steps from 1601, 11644473600 s before 1970; the
+// stamp is compared with the clock, so it counts from 1970 as on POSIX.
+int64_t nanoseconds(int64_t ticks) { return (ticks - 116444736000000000LL) * 100; }
 int64_t ticks_of(const FILETIME& time) { return (int64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime; }
 
 bool is_regular(DWORD attributes) {
