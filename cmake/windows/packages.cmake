@@ -21,8 +21,9 @@ if(TARGET quillpad)
   find_program(ZIP_EXECUTABLE zip REQUIRED)
   add_custom_command(OUTPUT ${QUILLPAD_SETUP_EXE} ${QUILLPAD_PORTABLE_ZIP}
     COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/package-windows.sh ${CMAKE_BINARY_DIR} $<TARGET_FILE:quillpad>
+            ${QUILLPAD_ICON}
     DEPENDS quillpad ${CMAKE_SOURCE_DIR}/installer/quillpad.nsi ${CMAKE_SOURCE_DIR}/scripts/package-windows.sh
-            ${CMAKE_SOURCE_DIR}/icons/quillpad-256.png
+            ${QUILLPAD_ICON}
     COMMENT "Packaging the Windows installer and the portable zip")
   add_custom_target(windows_packages ALL DEPENDS ${QUILLPAD_SETUP_EXE} ${QUILLPAD_PORTABLE_ZIP})
 endif()
