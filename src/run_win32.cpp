@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/second_start.hpp"
 #include "instance/win32/win_guard.hpp"
+#include "logging/logging.hpp"
 #include "platform/os/data_folder.hpp"
 #include "platform/win32/missing_runtime.hpp"
 #include "platform/win32/start_failure.hpp"
@@ -95,6 +96,10 @@ int run() {
     if (!shell) return exit_code;
     try {
         auto* application = new app::Application(*shell);
+        shell->on_session_end([application] {
+            logging::logger("app")->info("Windows 会话结束，正在退出");
+            application->quit(app::kTrayQuitWatchdog);
+        });
         const int code = shell->run([shell, application, &second_starts] {
             try {
                 application->startup();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -63,15 +64,25 @@ protected:
         return lines;
     }
 
-    // The first log line that `matches`, waiting up to 10 s for it.
-    json wait_for_line(const std::function<bool(const json&)>& matches) const {
+    // Waits up to 10 s for `done`.
+    static bool wait_until(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const json& line : log_lines())
-                if (matches(line)) return line;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
-        return nullptr;
+        return true;
+    }
+
+    // The first log line that `matches`, waiting up to 10 s for it.
+    json wait_for_line(const std::function<bool(const json&)>& matches) const {
+        json found;
+        wait_until([&] {
+            for (const json& line : log_lines())
+                if (matches(line)) return !(found = line).is_null();
+            return false;
+        });
+        return found;
     }
 
     static bool has(const json& line, const char* key, const json& value) {
@@ -270,23 +281,28 @@ TEST_F(Win32ShellTest, APagesCallsReachTheCoreAndTheirAnswersComeBack) {
 
 TEST_F(Win32ShellTest, EventsGoToAllPagesOrToOne) {
     Win32Shell shell;
-    std::vector<json> to_a, to_b;
+    std::map<std::string, std::vector<json>> received;  // by page address
     drive(shell, [&] {
         shell.create_window(note_options("note-e"));
         shell.create_window(note_options("note-f"));
-        wait_for_line([](const json& l) { return has(l, "event", "NavigationCompleted") && has(l, "view", 2); });
+        wait_until([&] {
+            const auto lines = log_lines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == 2;
+        });
         shell.emit_all("note://changed", "n1");
         shell.emit_to("note-f", "remind://fired", {{"id", "n1"}, {"missed", false}});
         wait_for_line([](const json& l) { return l.contains("message") && l["message"].value("name", "") == "remind://fired"; });
+        std::map<int, std::string> page_of_view;
         for (const json& l : log_lines()) {
-            if (!has(l, "call", "PostWebMessageAsJson")) continue;
-            (l["view"] == 1 ? to_a : to_b).push_back(l["message"]);
+            if (has(l, "call", "Navigate")) page_of_view[l["view"].get<int>()] = l["uri"].get<std::string>();
+            if (has(l, "call", "PostWebMessageAsJson")) received[page_of_view[l["view"].get<int>()]].push_back(l["message"]);
         }
     });
     const json changed = json::parse(R"({"kind":"event","name":"note://changed","payload":"\"n1\""})");
     const json fired = json::parse(R"({"kind":"event","name":"remind://fired","payload":"{\"id\":\"n1\",\"missed\":false}"})");
-    EXPECT_EQ(to_a, std::vector<json>{changed});
-    EXPECT_EQ(to_b, (std::vector<json>{changed, fired}));
+    EXPECT_EQ(received["https://quillpad.assets/index.html#note/note-e"], std::vector<json>{changed});
+    EXPECT_EQ(received["https://quillpad.assets/index.html#note/note-f"], (std::vector<json>{changed, fired}));
 }
 
 TEST_F(Win32ShellTest, ClosingAsksTheCoreAndTheLastWindowEndsTheLoop) {
@@ -308,6 +324,31 @@ TEST_F(Win32ShellTest, ClosingAsksTheCoreAndTheLastWindowEndsTheLoop) {
     EXPECT_TRUE(kept);
     EXPECT_EQ(seen.count(WindowEventKind::CloseRequested), 1);
     EXPECT_EQ(seen.count(WindowEventKind::Destroyed), 1);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Win32ShellTest, TheEndOfTheSessionEndsTheProgramAsItsQuitDoes) {
+    Win32Shell shell;
+    std::atomic<bool> ended{false};
+    shell.on_session_end([&] {
+        ended = true;
+        shell.exit_loop(0);  // as quitting does, after the pages have stored
+    });
+    LRESULT may_end = 0;
+    std::thread driver;
+    const int code = shell.run([&] {
+        driver = std::thread([&] {
+            // As Windows does: to every top-level window (earlier tests' shells too).
+            may_end = TRUE;
+            for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"QuillpadShellMessages", nullptr));)
+                may_end &= SendMessageW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"QuillpadShellMessages", nullptr));)
+                SendNotifyMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);  // the loop may end meanwhile
+        });
+    });
+    driver.join();
+    EXPECT_EQ(may_end, TRUE);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(code, 0);
 }
 

@@ -22,6 +22,10 @@ public:
 
     bool is_current() const { return std::this_thread::get_id() == id_; }
 
+    // Messages of the hidden window other than posted work (a session
+    // ending); set on the main thread.
+    void set_message_hook(HiddenWindow::Handler hook) { hook_ = std::move(hook); }
+
     // Queues `task` without waiting; dropped once the window is gone.
     void post(std::function<void()> task) const;
 
@@ -47,7 +51,10 @@ public:
     }
 
 private:
+    std::optional<LRESULT> on_message(UINT message, WPARAM wparam, LPARAM lparam);
+
     std::thread::id id_;
+    HiddenWindow::Handler hook_;
     HiddenWindow window_;
     WaitingRequests requests_;
 };
