@@ -212,6 +212,38 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     EXPECT_EQ(strip.bottom - strip.top, 240);
 }
 
+TEST_F(Win32ShellTest, AFramelessNoteIsSizedByItsEdgesUntilItIsAStrip) {
+    Win32Shell shell;
+    struct Hits {
+        LRESULT left, corner, middle;
+    } resizable{}, strip{};
+    json bounds_resizable, bounds_strip;
+    const auto bounds_now = [&] {
+        json last;
+        for (const json& l : log_lines())
+            if (has(l, "call", "put_Bounds")) last = l["bounds"];
+        return last;
+    };
+    drive(shell, [&] {
+        shell.create_window(note_options("note-h"));  // at (120, 140), 300 x 340
+        HWND hwnd = window_titled("便签 note-h");
+        wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
+        const auto hit = [&](int x, int y) { return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+        resizable = {hit(121, 300), hit(419, 479), hit(270, 300)};
+        bounds_resizable = bounds_now();
+        shell.set_resizable("note-h", false);
+        strip = {hit(121, 300), hit(419, 479), hit(270, 300)};
+        bounds_strip = bounds_now();
+    });
+    EXPECT_EQ(resizable.left, HTLEFT);
+    EXPECT_EQ(resizable.corner, HTBOTTOMRIGHT);
+    EXPECT_EQ(resizable.middle, HTCLIENT);
+    EXPECT_EQ(bounds_resizable, json::array({4, 4, 296, 336})) << "a margin to size the window by";
+    EXPECT_EQ(strip.left, HTCLIENT);
+    EXPECT_EQ(strip.corner, HTCLIENT);
+    EXPECT_EQ(bounds_strip, json::array({0, 0, 300, 340}));
+}
+
 TEST_F(Win32ShellTest, OnlyThePageSetIsServedAndNoPageLeavesIt) {
     write_script({{"pages",
                    {{{"match", "#note/"},

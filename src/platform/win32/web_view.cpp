@@ -5,6 +5,7 @@
 #include "platform/win32/asset_server.hpp"
 #include "platform/win32/page_bridge.hpp"
 #include "platform/win32/shell_state.hpp"
+#include "platform/win32/window_actions.hpp"
 
 namespace quillpad::platform::win32 {
 namespace {
@@ -59,12 +60,6 @@ void report_loads(ShellWindow& w) {
         &token);
 }
 
-void fit_to_window(ShellWindow& w) {
-    RECT client{};
-    GetClientRect(w.hwnd, &client);
-    w.controller->put_Bounds(client);
-    w.controller->put_IsVisible(TRUE);
-}
 
 void attach(ShellWindow& w, ICoreWebView2Controller* controller) {
     w.controller = ComPtr<ICoreWebView2Controller>::share(controller);
@@ -78,7 +73,8 @@ void attach(ShellWindow& w, ICoreWebView2Controller* controller) {
     keep_on_page_set(w);
     report_loads(w);
     attach_page_bridge(w);
-    fit_to_window(w);
+    fit_view(w);
+    w.controller->put_IsVisible(TRUE);
     w.view->Navigate(widen(page_address(w.url)).c_str());
 }
 
