@@ -18,6 +18,7 @@
 
 #include "platform/os/win32/wide.hpp"
 #include "platform/page_policy.hpp"
+#include "platform/win32/crash_budget.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "temp_folder.hpp"
 
@@ -274,6 +275,35 @@ TEST_F(Win32ShellTest, OnlyThePageSetIsServedAndNoPageLeavesIt) {
     EXPECT_EQ(away["cancelled"], true);
     ASSERT_TRUE(opened.is_object());
     EXPECT_EQ(opened["handled"], true);
+}
+
+// The scripted page crashes every time it loads: it comes back a few times,
+// then stays down instead of spinning.
+TEST_F(Win32ShellTest, PagesComeBackWhenTheirProcessOrTheBrowserEnds) {
+    for (const char* which : {"render", "browser"}) {
+        SCOPED_TRACE(which);
+        std::filesystem::remove(log_);
+        write_script({{"pages", {{{"match", "#note/"}, {"steps", {{{"process_failed", which}}}}}}}});
+        Win32Shell shell;
+        int environments = 0, loads = 0, crashes = 0;
+        drive(shell, [&] {
+            shell.create_window(note_options(std::string("note-") + which));
+            wait_until([&] {
+                loads = environments = crashes = 0;
+                for (const json& l : log_lines()) {
+                    environments += has(l, "call", "CreateCoreWebView2EnvironmentWithOptions");
+                    loads += has(l, "call", "Navigate");
+                    crashes += has(l, "event", "ProcessFailed");
+                }
+                return crashes > CrashBudget::kPerMinute;
+            });
+            std::this_thread::sleep_for(300ms);  // nothing more comes
+            for (const json& l : log_lines()) loads -= has(l, "call", "Navigate");
+        });
+        EXPECT_EQ(loads, 0) << "loaded again after it stayed down";
+        EXPECT_EQ(crashes, 1 + CrashBudget::kPerMinute);
+        EXPECT_EQ(environments, std::string(which) == "browser" ? 1 + CrashBudget::kPerMinute : 1);
+    }
 }
 
 TEST_F(Win32ShellTest, APagesCallsReachTheCoreAndTheirAnswersComeBack) {
