@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "logging/best_effort.hpp"
+#include "platform/win32/page_bridge.hpp"
 #include "platform/win32/shell_state.hpp"
 #include "platform/win32/window_actions.hpp"
 
@@ -89,6 +90,10 @@ std::optional<LRESULT> handle(ShellWindow& w, UINT message, WPARAM wparam, LPARA
         case WM_ERASEBKGND:
             paint_background(w, reinterpret_cast<HDC>(wparam));
             return 1;
+        case WM_DWMCOMPOSITIONCHANGED:
+            // Without composition the page draws square corners, not black ones.
+            post_to_page(w, event_message("shell://composited", screen_is_composited() ? "true" : "false"));
+            return 0;
         case WM_ACTIVATE:
             report(w, LOWORD(wparam) == WA_INACTIVE ? WindowEventKind::FocusOut : WindowEventKind::FocusIn);
             return 0;
