@@ -20,6 +20,7 @@
 #include "platform/win32/hotkeys.hpp"
 #include "platform/win32/missing_runtime.hpp"
 #include "platform/win32/tray.hpp"
+#include "shortcut_cases.hpp"
 
 namespace quillpad::platform::win32 {
 namespace {
@@ -76,28 +77,8 @@ TEST(WinShortcut, ReadsModifiersAndKeysAsTheGtkSideDoes) {
 }
 
 TEST(WinShortcut, RefusesUnreadableTextWithTheGtkSidesReason) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Ctrl+Bogus+N", "未知修饰键 Bogus"},
-        {"Ctrl+Alt+", "不完整：缺少按键"},
-        {"Ctrl+Alt", "不完整：缺少按键"},
-        {" Ctrl + ", "不完整：缺少按键"},
-        {"", "不完整：缺少按键"},
-        {"Ctrl+NoSuchKey", "未知按键 NoSuchKey"},
-        {"Ctrl+F25", "未知按键 F25"},
-        {"Ctrl+F0", "未知按键 F0"},
-        {"Ctrl+NN", "未知按键 NN"},
-        {"N", "缺少修饰键"},
-    };
-    for (const auto& [text, reason] : cases) {
-        try {
-            parse_shortcut(text);
-            ADD_FAILURE() << text << " was accepted";
-        } catch (const ShortcutParseError& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find(reason), std::string::npos) << text << ": " << what;
-            EXPECT_NE(what.find(std::string("\"") + text + "\""), std::string::npos) << what;
-        }
-    }
+    quillpad::testing::expect_unreadable([](const std::string& text) { parse_shortcut(text); },
+                                         {{"Ctrl+F25", "未知按键 F25"}, {"Ctrl+F0", "未知按键 F0"}, {"Ctrl+NN", "未知按键 NN"}});
 }
 
 // Another program's hold on a combination, played by a window of this test.

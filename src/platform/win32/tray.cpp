@@ -21,9 +21,11 @@ using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, decltype(&Destr
 
 IconHandle decode_picture() {
     const auto png = tray_icon_png();
-    // Icon resources may hold a PNG since Windows Vista.
+    // Icon resources may hold a PNG since Windows Vista; made at the
+    // notification area's own size, so the shell need not scale it.
+    const int side = GetSystemMetrics(SM_CXSMICON);
     HICON icon = CreateIconFromResourceEx(const_cast<BYTE*>(png.data()), static_cast<DWORD>(png.size()), TRUE,
-                                          0x00030000, 32, 32, LR_DEFAULTCOLOR);
+                                          0x00030000, side, side, LR_DEFAULTCOLOR);
     if (!icon) throw ShellError("托盘图片无法解码");
     return {icon, &DestroyIcon};
 }

@@ -41,6 +41,7 @@ done
 # The real loader from NuGet, not the test double: it asks for a runtime that is not there.
 cmp -s "${INSTALL_DIR}/WebView2Loader.dll" "${QUILLPAD_REAL_LOADER:?}" || fail "the installed WebView2Loader.dll is not NuGet's"
 [[ -f "${START_ENTRY}" ]] || fail "no Start menu entry"
+strings -el "${START_ENTRY}" | grep -qiF "${INSTALLED_EXE}" || fail "the Start menu entry does not start the installed program"
 [[ "$(registry_value "${UNINSTALL_KEY}" DisplayName)" == "Tacklo Quillpad" ]] || fail "no uninstall entry for the user"
 
 # --- the installed program without a WebView2 runtime ----------------------------

@@ -21,6 +21,12 @@ LRESULT CALLBACK surface_procedure(HWND window, UINT message, WPARAM wparam, LPA
             if (controller)
                 controller->webview().pressed(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
             return 0;
+        case WM_MOUSEMOVE:
+            if (controller) controller->pointer_moved();
+            return 0;
+        case WM_MOUSELEAVE:
+            if (controller) controller->pointer_left();
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             if (controller) controller->focus_changed(message == WM_SETFOCUS);
@@ -96,6 +102,14 @@ void Controller::paint(HWND window) {
 void Controller::focus_changed(bool got) {
     log_call(got ? "focus_in" : "focus_out");
     (got ? got_focus_ : lost_focus_).raise(this, static_cast<IUnknown*>(nullptr));
+}
+
+void Controller::pointer_moved() {
+    if (pointer_inside_) return;
+    pointer_inside_ = true;
+    TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, surface_, 0};
+    TrackMouseEvent(&leave);
+    webview_->pointer_entered();
 }
 
 HRESULT Controller::put_IsVisible(BOOL visible) {

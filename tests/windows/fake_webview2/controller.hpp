@@ -62,6 +62,9 @@ public:
     // From the view's window.
     void paint(HWND window);
     void focus_changed(bool got);
+    // Pointer moves in the view: the first after it came in counts as entering.
+    void pointer_moved();
+    void pointer_left() { pointer_inside_ = false; }
     WebView& webview() { return *webview_.get(); }
 
 private:
@@ -78,6 +81,7 @@ private:
     RECT bounds_{};
     bool visible_ = true;
     bool closed_ = false;
+    bool pointer_inside_ = false;
     COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
     double scale_ = 1.0;
     bool detect_scale_changes_ = true;

@@ -16,6 +16,7 @@
 
 #include "WebView2.h"
 #include "fake.hpp"
+#include "host_handlers.hpp"
 #include "temp_folder.hpp"
 
 namespace {
@@ -24,37 +25,9 @@ using fake_webview2::Ref;
 using nlohmann::json;
 using quillpad::testing::TempFolder;
 
-// A handler object for any of the runtime's one-method callback interfaces.
-template <class Interface, class Method>
-struct HandlerOf;
-template <class Interface, class... Args>
-struct HandlerOf<Interface, HRESULT (Interface::*)(Args...)> {
-    class Impl final : public Interface {
-    public:
-        explicit Impl(std::function<HRESULT(Args...)> body) : body_(std::move(body)) {}
-        HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
-        ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-        ULONG STDMETHODCALLTYPE Release() override {
-            const ULONG left = --refs_;
-            if (!left) delete this;
-            return left;
-        }
-        HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-            *out = iid == IID_IUnknown ? this : nullptr;
-            if (*out) AddRef();
-            return *out ? S_OK : E_NOINTERFACE;
-        }
-
-    private:
-        std::function<HRESULT(Args...)> body_;
-        ULONG refs_ = 1;
-    };
-};
-
 template <class Interface, class Body>
 Ref<Interface> handler(Body body) {
-    using Impl = typename HandlerOf<Interface, decltype(&Interface::Invoke)>::Impl;
-    return Ref<Interface>::adopt(new Impl(std::move(body)));
+    return Ref<Interface>::adopt(quillpad::testing::make_handler<Interface>(std::move(body)));
 }
 
 std::wstring taken(LPWSTR text) {
@@ -300,7 +273,7 @@ protected:
 const json kNoteCall = {{"call",
                          {{"channel", "quillpad"},
                           {"id", 1},
-                          {"body", {{"command", "get_note_cmd"}, {"args", {{"id", "n1"}}}}}}}};
+                          {"body", {{"command", "get_note_cmd"}, {"args", {{"id", "{{id}}"}}}}}}}};
 
 TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     write_script({{"pages",
@@ -327,7 +300,9 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     ASSERT_EQ(messages_.size(), 2u);
     const json call = json::parse(messages_[0]);
     EXPECT_EQ(call["channel"], "quillpad");
-    EXPECT_EQ(json::parse(call["body"].get<std::string>())["command"], "get_note_cmd");
+    const json body = json::parse(call["body"].get<std::string>());
+    EXPECT_EQ(body["command"], "get_note_cmd");
+    EXPECT_EQ(body["args"]["id"], "n1") << "the note's id comes from the page's address";
     EXPECT_EQ(messages_[1], "second");
     EXPECT_EQ(sources_[0], page);
     EXPECT_EQ(completions_, std::vector<BOOL>{TRUE});
@@ -465,11 +440,11 @@ TEST_F(FakeWebView2, CallsFromAnotherThreadAreRefused) {
     EXPECT_FALSE(logged({{"call", "PostWebMessageAsJson"}, {"message", json::object()}}));
 }
 
-TEST_F(FakeWebView2, APressInTheViewPlaysThePressSteps) {
-    write_script({{"pages",
-                   {{{"match", ""},
-                     {"on_press",
-                      {{{"call", {{"channel", "quillpadWindow"}, {"id", 5}, {"body", {{"op", "startDrag"}}}}}}}}}}}});
+TEST_F(FakeWebView2, PressesAndPointerEntriesInTheViewPlayTheirSteps) {
+    const auto op = [](int id, const char* name) {
+        return json{{"call", {{"channel", "quillpadWindow"}, {"id", id}, {"body", {{"op", name}}}}}};
+    };
+    write_script({{"pages", {{{"match", ""}, {"on_press", {op(5, "startDrag")}}, {"on_enter", {op(6, "show")}}}}}});
     ASSERT_NO_FATAL_FAILURE(open_view());
     ASSERT_NO_FATAL_FAILURE(serve_pages());
     ASSERT_NO_FATAL_FAILURE(answer_messages());
@@ -479,9 +454,18 @@ TEST_F(FakeWebView2, APressInTheViewPlaysThePressSteps) {
     ASSERT_TRUE(pump_until([&] { return !completions_.empty(); }));
     HWND surface = FindWindowExW(window_, nullptr, L"QuillpadFakeWebView2", nullptr);
     SendMessageW(surface, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 12));
-    ASSERT_TRUE(pump_until([&] { return !messages_.empty(); }));
+    ASSERT_TRUE(pump_until([&] { return messages_.size() == 1; }));
     EXPECT_EQ(json::parse(messages_[0])["body"], R"({"op":"startDrag"})");
     EXPECT_TRUE(logged({{"event", "press"}, {"x", 30}, {"y", 12}}));
+    // Moves inside count as one entry until the pointer has left.
+    for (int i = 0; i < 3; ++i) SendMessageW(surface, WM_MOUSEMOVE, 0, MAKELPARAM(40 + i, 20));
+    SendMessageW(surface, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(surface, WM_MOUSEMOVE, 0, MAKELPARAM(50, 20));
+    ASSERT_TRUE(pump_until([&] { return messages_.size() == 3; }));
+    pump_for(100);
+    EXPECT_EQ(messages_.size(), 3u);
+    EXPECT_EQ(json::parse(messages_[2])["body"], R"({"op":"show"})");
+    EXPECT_EQ(lines_with({{"event", "pointer_enter"}}).size(), 2u);
 }
 
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {

@@ -27,6 +27,7 @@ PageScript parse_page(const json& page) {
     out.fetch = page.value("fetch", std::vector<std::string>{});
     out.steps = page.value("steps", json::array());
     out.on_press = page.value("on_press", json::array());
+    out.on_enter = page.value("on_enter", json::array());
     return out;
 }
 

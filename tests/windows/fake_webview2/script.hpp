@@ -10,7 +10,8 @@
 //       "fill": "#FFF7C2",                    (the colour the view paints; else its background colour)
 //       "fetch": ["/assets/app.js"],          (more resources, through the shell's handler)
 //       "steps": [ ... ],                     (played once the page has loaded)
-//       "on_press": [ ... ] }                 (played at each primary-button press in the view)
+//       "on_press": [ ... ],                  (played at each primary-button press in the view)
+//       "on_enter": [ ... ] }                 (played each time the pointer comes into the view)
 //   ]
 // }
 //
@@ -25,6 +26,8 @@
 //   {"navigate": "https://example.com/"}         the page starts a navigation
 //   {"new_window": "https://example.com/"}       the page opens a window
 //   {"process_failed": "render" | "browser"}
+// In every text of a step, {{route}} stands for the page address's fragment
+// (note/<id>) and {{id}} for its last part.
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@ struct PageScript {
     std::vector<std::string> fetch;
     json steps = json::array();
     json on_press = json::array();
+    json on_enter = json::array();
 };
 
 struct Script {

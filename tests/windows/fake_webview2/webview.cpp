@@ -47,6 +47,30 @@ bool holds(const json& have, const json& want) {
     });
 }
 
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// The page's own values in a script's texts: {{route}} is the address's
+// fragment (note/<id>), {{id}} its last part, as the page reads them.
+json fill_in(json value, const std::string& route) {
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        replace_all(text, "{{route}}", route);
+        replace_all(text, "{{id}}", route.substr(route.rfind('/') + 1));
+        return text;
+    }
+    if (value.is_structured())
+        for (auto& item : value) item = fill_in(item, route);
+    return value;
+}
+
+std::string route_of(const std::wstring& uri) {
+    const size_t hash = uri.find(L'#');
+    return hash == std::wstring::npos ? std::string() : utf8(uri.substr(hash + 1).c_str());
+}
+
 json view_line(int view, const char* key, const char* what) { return {{"view", view}, {key, what}}; }
 
 }  // namespace
@@ -279,6 +303,11 @@ void WebView::pressed(int x, int y) {
     if (page_ && !page_->on_press.empty()) play(page_->on_press);
 }
 
+void WebView::pointer_entered() {
+    record(view_line(id_, "event", "pointer_enter"));
+    if (page_ && !page_->on_enter.empty()) play(page_->on_enter);
+}
+
 void WebView::host_posted(const char* call, json message) {
     record({{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}});
     host_messages_.push_back(std::move(message));
@@ -287,7 +316,7 @@ void WebView::host_posted(const char* call, json message) {
 }
 
 void WebView::play(const json& steps) {
-    auto player = std::make_shared<Player>(this, steps);
+    auto player = std::make_shared<Player>(this, fill_in(steps, route_of(source_)));
     players_.push_back(player);
     player->start();
 }

@@ -143,6 +143,7 @@ public:
     void page_opens_window(const std::wstring& uri);
     void process_fails(const std::string& which);
     void pressed(int x, int y);
+    void pointer_entered();
     // The window that shows the page, repainted when another page loads.
     void set_surface(HWND surface) { surface_ = surface; }
     const std::vector<json>& host_messages() const { return host_messages_; }
