@@ -12,7 +12,7 @@ namespace {
 
 // Logical pixels. A transparent window shows the desktop there; the page
 // itself is that much smaller than the window.
-constexpr double kResizeBorder = 4;
+constexpr double kResizeBorder = 2;
 
 constexpr UINT kQuietPlacement = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
