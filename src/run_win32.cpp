@@ -101,21 +101,9 @@ int run() {
             application->quit(app::kTrayQuitWatchdog);
         });
         const int code = shell->run([shell, application, &second_starts] {
-            try {
-                application->startup();
-                second_starts.ready(*application);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
-                shell->exit_loop(1);
-            }
+            application->start_or_end([&] { second_starts.ready(*application); });
         });
-        // Workers are still running: end here rather than run static
-        // destructors under them, once the database is closed and the last
-        // log lines are written.
-        application->close_database();
-        application->flush_log();
-        std::fflush(nullptr);
-        std::_Exit(code);
+        application->end_process(code);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while building Quillpad: %s\n", error.what());
         return 1;

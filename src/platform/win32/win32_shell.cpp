@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "logging/best_effort.hpp"
+#include "platform/event_report.hpp"
 #include "platform/os/executable.hpp"
 #include "platform/os/win32/run_entry.hpp"
 #include "platform/win32/monitors.hpp"
@@ -68,13 +69,7 @@ void ShellState::quit_loop(int code) {
 }
 
 bool report(ShellWindow& w, WindowEventKind kind) {
-    const auto& handler = w.shell->window_event_handler;
-    if (!handler) return false;
-    // A failing handler must not take the main thread down.
-    bool handled = false;
-    logging::best_effort("shell", "window event handler",
-                         [&] { handled = handler(WindowEvent{w.label, kind}); });
-    return handled;
+    return report_window_event(w.shell->window_event_handler, w.label, kind);
 }
 
 Win32Shell::Win32Shell() {
