@@ -183,6 +183,76 @@ TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
     EXPECT_TRUE(called("AddWebResourceRequestedFilter", "https://quillpad.assets/*", "uri"));
 }
 
+TEST_F(Win32ShellTest, TheSettingsWindowKeepsItsFrameAroundItsInnerSize) {
+    Win32Shell shell;
+    WindowOptions o;
+    o.label = "settings";
+    o.url = "index.html#settings";
+    o.title = "Tacklo 设置";
+    o.width = 720;
+    o.height = 540;
+    o.min_width = 640;
+    o.min_height = 480;
+    o.centered = true;
+    LONG_PTR style = 0, extended = 0;
+    RECT client{}, outer{};
+    std::optional<MonitorInfo> primary;
+    drive(shell, [&] {
+        shell.create_window(o);
+        HWND hwnd = window_titled("Tacklo 设置");
+        ASSERT_NE(hwnd, nullptr);
+        style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        extended = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        GetClientRect(hwnd, &client);
+        GetWindowRect(hwnd, &outer);
+        primary = shell.primary_monitor();
+    });
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_FALSE(extended & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED));
+    EXPECT_EQ(client.right, 720);
+    EXPECT_EQ(client.bottom, 540);
+    ASSERT_TRUE(primary && primary->work_area);
+    const WorkArea& area = *primary->work_area;
+    EXPECT_NEAR((outer.left + outer.right) / 2, area.x + static_cast<int>(area.width) / 2, 1);
+    EXPECT_NEAR((outer.top + outer.bottom) / 2, area.y + static_cast<int>(area.height) / 2, 1);
+}
+
+TEST_F(Win32ShellTest, StoringAsksEveryPageAndWaitsForItsCalls) {
+    const json store = {{"command", "save_note_content_cmd"}, {"args", {{"id", "s1"}, {"content", "x"}}}};
+    write_script({{"pages", {{{"match", "#note/note-s1"},
+                              {"steps", {{{"call", {{"channel", "quillpad"}, {"id", 1}, {"body", store}}}}}}}}}});
+    Win32Shell shell;
+    std::atomic<bool> call_started{false}, answered{false}, stored{false}, answered_before_done{false};
+    shell.set_command_handler([&](const std::string&, const nlohmann::json&) {
+        call_started = true;
+        std::this_thread::sleep_for(500ms);  // a slow store
+        answered = true;
+        return CommandReply::success(nullptr);
+    });
+    std::vector<std::string> scripts;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-s1"));
+        shell.create_window(note_options("note-s2"));
+        wait_until([&] {
+            const auto lines = log_lines();
+            return call_started && std::count_if(lines.begin(), lines.end(), [](const json& l) {
+                                       return has(l, "event", "NavigationCompleted");
+                                   }) == 2;
+        });
+        shell.store_pages(5000ms, [&] {
+            answered_before_done = answered.load();
+            stored = true;
+        });
+        wait_until([&] { return stored.load(); });
+        for (const json& l : log_lines())
+            if (has(l, "call", "ExecuteScript")) scripts.push_back(l["script"]);
+    });
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(answered_before_done) << "done before the page's call was answered";
+    EXPECT_EQ(scripts, std::vector<std::string>(2, "window.dispatchEvent(new Event('pagehide'));"));
+}
+
 TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     Win32Shell shell;
     SeenEvents seen;
