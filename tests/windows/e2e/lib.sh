@@ -153,7 +153,8 @@ window_opacity() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -o '
 
 # Windows' own description of the top-level windows of a window class, one
 # JSON line each (window_info.exe: title, x, y, width, height, visible,
-# popup, caption, toolwindow, appwindow, topmost, layered, alpha, owner).
+# popup, caption, toolwindow, appwindow, topmost, layered, alpha, owner,
+# texts: those of its child windows).
 windows_of_class() { "${WINE}" "${QUILLPAD_WINDOW_INFO:?}" "$1" 2>/dev/null | tr -d '\r'; }
 
 # The description of the visible window of a class whose title is `title`.
