@@ -17,6 +17,7 @@ readonly PACKAGES=(
   sqlite3 argon2 nodejs npm
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libgnutls30 googletest
   rsync unison faketime libfaketime
+  nsis zip unzip
   jq
 )
 

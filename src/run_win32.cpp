@@ -13,6 +13,7 @@
 #include "app/second_start.hpp"
 #include "instance/win32/win_guard.hpp"
 #include "platform/os/data_folder.hpp"
+#include "platform/win32/missing_runtime.hpp"
 #include "platform/win32/start_failure.hpp"
 #include "platform/win32/webview_loader.hpp"
 #include "platform/win32/win32_shell.hpp"
@@ -21,11 +22,6 @@ namespace quillpad {
 namespace {
 
 namespace win32 = platform::win32;
-
-constexpr const char* kNoRuntime =
-    "Tacklo Quillpad 需要 Microsoft Edge WebView2 运行时才能显示便签。\n"
-    "请从 https://developer.microsoft.com/microsoft-edge/webview2/ 下载并安装"
-    "“常青版”运行时（Evergreen），然后重新启动本程序。";
 
 // Second starts that arrive before start-up is done wait for it, so a
 // second start never finds a half-built instance.
@@ -45,9 +41,9 @@ struct SecondStarts {
 
 // Before the browser and logging: a second start ends here. Nothing, with
 // the code to end with, when this process is not to run on.
-std::optional<instance::win32::Claim> claim_data_folder(SecondStarts& second_starts, int& exit_code) {
+std::optional<instance::win32::Claim> claim_data_folder(SecondStarts& second_starts,
+                                                        std::filesystem::path& data_folder, int& exit_code) {
     using instance::win32::Outcome;
-    std::filesystem::path data_folder;
     try {
         data_folder = platform::resolve_data_folder();
     } catch (const std::exception& error) {
@@ -70,12 +66,13 @@ void keep_web_view_data_beside_program() {
         SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", folder->c_str());
 }
 
-std::unique_ptr<win32::Win32Shell> open_shell(int& exit_code) {
+// Without a runtime nothing is opened in the data folder but the log.
+std::unique_ptr<win32::Win32Shell> open_shell(const std::filesystem::path& data_folder, int& exit_code) {
     try {
         return std::make_unique<win32::Win32Shell>();
     } catch (const win32::WebViewUnavailable& error) {
-        std::fprintf(stderr, "Quillpad: WebView2 runtime unavailable: %s\n", error.what());
-        win32::show_start_failure(kNoRuntime);
+        exit_code = win32::report_missing_runtime(data_folder, error.what());
+        return nullptr;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while building Quillpad: %s\n", error.what());
     }
@@ -88,12 +85,13 @@ std::unique_ptr<win32::Win32Shell> open_shell(int& exit_code) {
 int run() {
     int exit_code = 0;
     SecondStarts second_starts;
-    auto claim = claim_data_folder(second_starts, exit_code);
+    std::filesystem::path data_folder;
+    auto claim = claim_data_folder(second_starts, data_folder, exit_code);
     if (!claim) return exit_code;
     keep_web_view_data_beside_program();
     // Neither is ever destroyed: the worker threads keep using both until
     // the process ends.
-    win32::Win32Shell* shell = open_shell(exit_code).release();
+    win32::Win32Shell* shell = open_shell(data_folder, exit_code).release();
     if (!shell) return exit_code;
     try {
         auto* application = new app::Application(*shell);

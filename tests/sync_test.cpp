@@ -374,10 +374,12 @@ TEST_F(TwoComputers, ANewerDeletionLeavesTheUnsyncedTextAsAConflictCopy) {
     EXPECT_EQ(copies[0].content, "甲的新字");
     EXPECT_EQ(*copies[0].source, "conflict:乙:" + note.id);
 
-    // The copy stays on this computer until it is edited.
+    // The copy travels like any note: 乙 keeps 甲's words too.
     a.cycle();
     b.cycle();
-    EXPECT_FALSE(b.note(copies[0].id));
+    ASSERT_TRUE(b.note(copies[0].id));
+    EXPECT_EQ(b.note(copies[0].id)->content, "甲的新字");
+    EXPECT_FALSE(b.note(copies[0].id)->deleted);
 }
 
 TEST_F(TwoComputers, APushedEditOverwrittenThereIsKeptAsACopy) {
@@ -667,7 +669,11 @@ TEST_F(TwoComputers, OnlyEditsOfTheSameVersionMakeACopy) {
         b.cycle();
     }
     EXPECT_EQ(a.note(note.id)->content, b.note(note.id)->content);
-    EXPECT_EQ(a.conflict_copies_of(note.id).size() + b.conflict_copies_of(note.id).size(), 1u);
+    // One copy, which both then hold.
+    const auto copies = a.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_EQ(b.conflict_copies_of(note.id).size(), 1u);
+    EXPECT_EQ(b.conflict_copies_of(note.id)[0].id, copies[0].id);
 }
 
 // What a copier that loses a race leaves behind: an older file over the
@@ -768,6 +774,100 @@ TEST_F(TwoComputers, ATakenDeletionUndoneByALaterChangeKeepsTheDeletedWords) {
     const auto copies = b.conflict_copies_of(note.id);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].content, "原文 甲加的");
+}
+
+// Two computers that both took the deletion make the copy of its text when a
+// later change undoes it: the same copy, so every computer ends with one.
+TEST_F(TwoComputers, TheSameVersionKeptOnTwoComputersIsOneCopyEverywhere) {
+    Computer c{"丙", folder, clock};
+    const auto note = a.create("原文");
+    for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    a.cycle();
+    b.cycle();
+    c.edit(note.id, "原文 丙加的");
+    c.cycle();
+    for (int round = 0; round < 2; ++round)
+        for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    const auto copies = c.conflict_copies_of(note.id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].content, "原文 甲加的");
+    for (Computer* pc : {&a, &b}) {
+        ASSERT_EQ(pc->conflict_copies_of(note.id).size(), 1u);
+        EXPECT_EQ(pc->conflict_copies_of(note.id)[0].id, copies[0].id);
+        EXPECT_EQ(pc->note(note.id)->content, "原文 丙加的");
+    }
+}
+
+// Two computers delete different texts of one note; one restores its own:
+// the later deleter, or the earlier one, which took the later deletion but
+// kept its own text. The other's deleted words come back as a copy, on
+// both, and the note is live only because it was restored.
+TEST_F(TwoComputers, TwoDeletionsOfDifferentTextsAndARestoreKeepBothTexts) {
+    for (const bool earlier_restores : {false, true}) {
+        SCOPED_TRACE(earlier_restores ? "the earlier deleter restores" : "the later deleter restores");
+        const auto note = a.create("原文");
+        a.cycle();
+        b.cycle();
+        a.edit(note.id, "原文 甲加的");
+        a.app.ok("delete_note_cmd", {{"id", note.id}});
+        b.edit(note.id, "原文 乙加的");
+        b.app.ok("delete_note_cmd", {{"id", note.id}});  // stamped after 甲's
+        b.cycle();
+        a.cycle();
+        ASSERT_TRUE(a.note(note.id)->deleted);
+        Computer& restorer = earlier_restores ? a : b;
+        restorer.app.ok("restore_note_cmd", {{"id", note.id}});
+        for (int round = 0; round < 3; ++round) {
+            b.cycle();
+            a.cycle();
+        }
+        const std::string restored = earlier_restores ? "原文 甲加的" : "原文 乙加的";
+        const std::string other = earlier_restores ? "原文 乙加的" : "原文 甲加的";
+        for (Computer* pc : {&a, &b}) {
+            EXPECT_FALSE(pc->note(note.id)->deleted);
+            EXPECT_EQ(pc->note(note.id)->content, restored);
+            const auto copies = pc->conflict_copies_of(note.id);
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].content, other);
+        }
+    }
+}
+
+// A deletion made on a computer whose clock is a month behind carries an old
+// stamp. A computer that takes it keeps the tombstone 30 days by its own
+// clock, so a change made elsewhere before the deletion was seen (stamped
+// later) finds the deleted words there, also when the deleting computer is
+// gone for good.
+TEST_F(TwoComputers, ADeletionFromAClockAMonthBehindKeepsItsWordsWhereItWasTaken) {
+    Computer c{"丙", folder, clock};
+    a.skew = -31 * kDay;
+    const auto note = a.create("原文");
+    for (Computer* pc : {&a, &b, &c}) pc->cycle();
+    a.edit(note.id, "原文 甲加的");
+    a.app.ok("delete_note_cmd", {{"id", note.id}});
+    a.cycle();  // and 甲 is never seen again
+    b.cycle();
+    ASSERT_TRUE(b.note(note.id));
+    EXPECT_TRUE(b.note(note.id)->deleted);
+    c.edit(note.id, "原文 丙加的");
+    for (int round = 0; round < 2; ++round) {
+        c.cycle();
+        b.cycle();
+    }
+    c.cycle();
+    for (Computer* pc : {&b, &c}) {
+        EXPECT_EQ(pc->note(note.id)->content, "原文 丙加的");
+        const auto copies = pc->conflict_copies_of(note.id);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].content, "原文 甲加的");
+    }
+    // The tombstone still goes 30 days after it was taken.
+    b.app.ok("delete_note_cmd", {{"id", note.id}});
+    b.skew = 31 * kDay;
+    b.cycle();
+    EXPECT_FALSE(b.note(note.id));
 }
 
 TEST_F(TwoComputers, StatusAndManualSync) {
@@ -1033,6 +1133,50 @@ TEST_F(EncryptedSync, AConflictCopyOfAnEncryptedTextOpens) {
     EXPECT_EQ(page(a, copies[0].id)["content"], "甲改了副本");
 }
 
+// An encrypted copy travels sealed under its own id, so it opens on the
+// other computer too; while the vault is locked here it waits.
+TEST_F(EncryptedSync, AnEncryptedConflictCopyOpensOnTheOtherComputer) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = encrypted(a, "起点");
+    a.cycle();
+    b.cycle();
+    a.edit(id, "甲的字");
+    b.edit(id, "乙的字");
+    b.cycle();
+    a.app.ok("vault_lock_cmd");
+    a.cycle();
+    const auto copies = a.conflict_copies_of(id);
+    ASSERT_EQ(copies.size(), 1u);
+    a.cycle();
+    b.cycle();
+    EXPECT_FALSE(b.note(copies[0].id)) << "sent while it opened nowhere else";
+    a.app.ok("vault_unlock_cmd", {{"password", "共同的密码"}});
+    a.cycle();
+    b.cycle();
+    ASSERT_TRUE(b.note(copies[0].id));
+    EXPECT_EQ(page(b, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(a, copies[0].id)["content"], "甲的字");
+    EXPECT_EQ(page(b, id)["content"], "乙的字");
+}
+
+// Encrypting a note here while another computer adds to its text: the
+// added text holds all the encrypted one did, so no copy is made, though
+// the two can be compared only once the vault opens the local text.
+TEST_F(EncryptedSync, AnEditElsewhereHoldingAnEncryptedTextWholeMakesNoCopy) {
+    set_password(a, "共同的密码");
+    set_password(b, "共同的密码");
+    const auto id = a.create("起点").id;
+    a.cycle();
+    b.cycle();
+    a.app.ok("vault_encrypt_note_cmd", {{"id", id}});
+    b.edit(id, "起点 乙加的");
+    b.cycle();
+    a.cycle();
+    EXPECT_EQ(page(a, id)["content"], "起点 乙加的");
+    EXPECT_TRUE(a.conflict_copies_of(id).empty());
+}
+
 // Another salt in the folder replaces this computer's own at the next
 // unlock, and the log says so.
 TEST_F(EncryptedSync, AdoptingTheFolderSaltIsLogged) {
@@ -1084,7 +1228,6 @@ TEST_F(SyncFolder, TheFirstKeySaltWinsAndAForeignFileIsLeftAlone) {
 TEST(SyncModel, ThreeComputersAgreeAndLoseNoWords) {
     const char* given = std::getenv("QUILLPAD_SYNC_SEED");  // replays a failed run
     const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 rng(seed);
     const fs::path folder = make_temp_dir("sync-model");
     int64_t clock = notes::now_millis() + kDay;
@@ -1261,15 +1404,24 @@ namespace {
 // joined to the others by a copier that delays, reorders and duplicates
 // copies (so an older file often lands over a newer one), and its own clock,
 // skewed by minutes to hours and jumping forwards and back (now and then by
-// a month, so tombstones are purged). Seeded: QUILLPAD_SYNC_SEED replays a run.
+// a month, so tombstones are purged). All share one master password; the
+// copier carries the key salt file like any other. Seeded:
+// QUILLPAD_SYNC_SEED replays a run.
 class SeparateFolders {
 public:
+    static constexpr const char* kPassword = "大家的主密码";
+
     explicit SeparateFolders(unsigned seed) : rng_(seed) {
         for (const char* name : {"甲", "乙", "丙"}) {
             folders_.push_back(make_temp_dir("sync-own"));
             pcs_.push_back(std::make_unique<Computer>(name, folders_.back(), clock_));
             pcs_.back()->skew = pick_skew();
         }
+        // The first to set the password proposes the salt; the copier
+        // brings it to the others before they set theirs.
+        set_password(0);
+        for (size_t to = 1; to < size(); ++to) place(folders_[to], kSaltFile, read_text(folders_[0] / kSaltFile), {});
+        for (size_t i = 1; i < size(); ++i) set_password(i);
     }
     ~SeparateFolders() {
         pcs_.clear();
@@ -1280,15 +1432,15 @@ public:
     size_t pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
     void jump_clock(size_t i) { pcs_[i]->skew = pick(20) == 0 ? 31 * kDay : pick_skew(); }
 
-    // One step of the copier: a snapshot of one record file taken now and
+    // One step of the copier: a snapshot of one file taken now and
     // delivered later (sometimes twice), and the copies that are due.
     void copier_step() {
         ++step_;
         const size_t from = pick(size());
-        const auto names = record_names(folders_[from]);
+        const auto names = carried_names(folders_[from]);
         if (!names.empty()) {
             const std::string& name = names[pick(names.size())];
-            const std::string bytes = read_text(folders_[from] / "notes" / name);
+            const std::string bytes = read_text(folders_[from] / name);
             for (int copies = pick(8) == 0 ? 2 : 1; copies > 0; --copies) {
                 size_t to = pick(size() - 1);
                 to += to >= from;
@@ -1310,8 +1462,8 @@ public:
     bool exchange_newest() {
         std::map<std::string, std::pair<fs::file_time_type, fs::path>> newest;
         for (const auto& f : folders_)
-            for (const auto& name : record_names(f)) {
-                const fs::path p = f / "notes" / name;
+            for (const auto& name : carried_names(f)) {
+                const fs::path p = f / name;
                 const auto t = fs::last_write_time(p);
                 auto [it, fresh] = newest.try_emplace(name, t, p);
                 if (!fresh && t > it->second.first) it->second = {t, p};
@@ -1320,7 +1472,7 @@ public:
         for (const auto& [name, source] : newest) {
             const std::string bytes = read_text(source.second);
             for (const auto& f : folders_) {
-                const fs::path p = f / "notes" / name;
+                const fs::path p = f / name;
                 if (fs::exists(p) && read_text(p) == bytes) continue;
                 place(f, name, bytes, source.first);
                 changed = true;
@@ -1335,24 +1487,32 @@ private:
         std::string name, bytes;
         int due;
     };
+    static constexpr const char* kSaltFile = "keysalt.json";
+
+    void set_password(size_t i) {
+        pcs_[i]->app.ok("vault_set_password_cmd", {{"oldPassword", nullptr}, {"newPassword", kPassword}});
+    }
     int64_t pick_skew() { return (int64_t(pick(7)) - 3) * kHour + (int64_t(pick(61)) - 30) * 60'000; }
-    static std::vector<std::string> record_names(const fs::path& folder) {
+    // What the copier carries, relative to the folder: the record files and the key salt.
+    static std::vector<std::string> carried_names(const fs::path& folder) {
         std::vector<std::string> out;
+        if (fs::exists(folder / kSaltFile)) out.push_back(kSaltFile);
         if (!fs::exists(folder / "notes")) return out;
         for (auto& e : fs::directory_iterator(folder / "notes")) {
             const std::string name = e.path().filename().string();
-            if (name.ends_with(".json") && name.front() != '.') out.push_back(name);
+            if (name.ends_with(".json") && name.front() != '.') out.push_back("notes/" + name);
         }
         std::sort(out.begin(), out.end());
         return out;
     }
     static void place(const fs::path& folder, const std::string& name, const std::string& bytes,
                       std::optional<fs::file_time_type> time) {
-        fs::create_directories(folder / "notes");
-        const fs::path temp = folder / "notes" / (".copier-" + name);
+        const fs::path target = folder / name;
+        fs::create_directories(target.parent_path());
+        const fs::path temp = target.parent_path() / (".copier-" + target.filename().string());
         write_text(temp, bytes);
         if (time) fs::last_write_time(temp, *time);
-        fs::rename(temp, folder / "notes" / name);
+        fs::rename(temp, target);
     }
 
     std::mt19937 rng_;
@@ -1364,27 +1524,40 @@ private:
 };
 
 struct Row {
-    std::string content, color;
+    std::string content, color;  // the text as the vault opens it
     int64_t updated_at = 0;
-    bool deleted = false;
+    bool deleted = false, encrypted = false;
+    std::string copy_of;  // a conflict copy: the id of its note
 };
 
-// Every note but the conflict copies, deleted ones included.
-std::map<std::string, Row> shared_rows(Computer& pc) {
+// Every note, deleted ones and conflict copies included, its text readable.
+std::map<std::string, Row> all_rows(Computer& pc) {
     std::map<std::string, Row> out;
-    auto db = pc.app.ctx().state->db.lock();
-    auto stmt = (*db)->prepare(
-        "SELECT id, content, color, updated_at, deleted FROM notes WHERE source IS NULL OR source NOT LIKE 'conflict:%'");
-    while (stmt->step())
-        out[stmt->text(0)] = {stmt->text(1), stmt->text(2), stmt->integer(3), stmt->integer(4) != 0};
+    {
+        auto db = pc.app.ctx().state->db.lock();
+        auto stmt = (*db)->prepare("SELECT id, content, color, updated_at, deleted, encrypted, source FROM notes");
+        while (stmt->step()) {
+            Row& row = out[stmt->text(0)];
+            row = {stmt->text(1), stmt->text(2), stmt->integer(3), stmt->integer(4) != 0, stmt->integer(5) != 0, ""};
+            const std::string source = stmt->kind(6) == notes::Statement::Kind::Text ? stmt->text(6) : "";
+            if (source.starts_with("conflict:")) row.copy_of = source.substr(source.rfind(':') + 1);
+        }
+    }
+    for (auto& [id, row] : out) {
+        if (!row.encrypted) continue;
+        const auto shown = pc.app.ctx().notes.cipher.for_page(*pc.note(id));
+        row.content = shown.locked ? "(does not open)" : shown.content;
+    }
     return out;
 }
 
-std::set<std::string> copy_ids(Computer& pc) {
-    std::set<std::string> out;
-    for (auto& n : pc.live())
-        if (n.source && n.source->starts_with("conflict:")) out.insert(n.id);
-    return out;
+std::string text_of(Computer& pc, const std::string& id) {
+    return pc.app.ctx().notes.cipher.for_page(*pc.note(id)).content;
+}
+
+// A note taken from the folder has a seen marker; a copy made here has none.
+bool made_here(Computer& pc, const std::string& id) {
+    return !notes::kv_get(**pc.app.ctx().state->db.lock(), "sync:seen:" + id);
 }
 
 // The words of a text ("w17" and "新17"), which the run makes unique.
@@ -1402,60 +1575,79 @@ bool holds_a_word_not_in(const std::string& copy, const std::string& note) {
     return false;
 }
 
+// The words every computer keeps of a note in its live conflict copies.
+std::set<std::string> copied_everywhere(SeparateFolders& run, const std::string& id) {
+    std::optional<std::set<std::string>> out;
+    for (size_t j = 0; j < run.size(); ++j) {
+        std::set<std::string> here;
+        for (const auto& [copy_id, row] : all_rows(run.pc(j)))
+            if (row.copy_of == id && !row.deleted) here.merge(words_of(row.content));
+        if (!out) out = std::move(here);
+        else std::erase_if(*out, [&](const std::string& w) { return !here.count(w); });
+    }
+    return out.value_or(std::set<std::string>{});
+}
+
 }  // namespace
 
-// Thousands of creates, edits, deletes, restores, recolours and clock jumps
-// on three computers with their own folders and clocks, then quiet and a
-// full exchange. Then: all agree; every word typed into a note is kept (see
-// the last check: copies stay on the computer that made them, and a deletion
-// may throw away only words its computer had seen); a note deleted when nobody held a newer
-// version, and neither edited, recoloured nor restored afterwards, is not
-// live; and every conflict copy, when made, held a word that the note it
-// lost to lacked.
+// Thousands of creates, edits, deletes, restores, recolours, encryptions,
+// decryptions and clock jumps on three computers with their own folders and
+// clocks, then quiet and a full exchange. Then: all agree, conflict copies
+// included; every word typed into a note is in the final note or in a
+// conflict copy of it on every computer. Only a deletion made where the
+// word had been seen (and not undone by a later restore) may throw it
+// away, and of a note live at the end only once a tombstone holding it was
+// purged (the trash emptied after its 30 days); a note deleted when nobody
+// held a newer version, and not changed or restored afterwards, is not live;
+// and every conflict copy, when made, held a word that the note it lost to
+// lacked.
 TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
     const char* given = std::getenv("QUILLPAD_SYNC_SEED");
     const unsigned seed = given ? unsigned(std::stoul(given)) : std::random_device{}();
-    SCOPED_TRACE("seed " + std::to_string(seed));
     SeparateFolders run(seed);
     const std::vector<std::string> colors = {"amber", "mint", "rose", "sky"};
     std::vector<std::string> created;  // in creation order, for seeded picks
     std::map<std::string, std::vector<std::pair<size_t, std::string>>> typed;  // id: (computer, word)
     std::set<std::string> must_stay_deleted;
-    // id: the words a deletion threw away, seen by the computer that deleted.
-    std::map<std::string, std::set<std::string>> discarded;
+    // id: the words a deletion threw away, seen by the computer that deleted,
+    // each with the newest stamp of such a deletion.
+    std::map<std::string, std::map<std::string, int64_t>> discarded;
+    // id: the words of its tombstones purged somewhere.
+    std::map<std::string, std::set<std::string>> emptied;
     int word = 0;
-    // A restore brings the deleted words back: an earlier deletion that saw
-    // them no longer throws them away.
+    auto thrown_away_by_deletion = [&](size_t i, const std::string& id) {
+        const int64_t at = run.pc(i).note(id)->updated_at;
+        for (const auto& w : words_of(text_of(run.pc(i), id))) discarded[id][w] = std::max(discarded[id][w], at);
+    };
+    // A restore brings the deleted words back: a deletion stamped before it
+    // that saw them no longer throws them away.
     auto kept_by_restore = [&](size_t i, const std::string& id) {
-        for (const auto& w : words_of(run.pc(i).note(id)->content)) discarded[id].erase(w);
+        const int64_t at = run.pc(i).note(id)->updated_at;
+        for (const auto& w : words_of(text_of(run.pc(i), id)))
+            if (auto d = discarded[id].find(w); d != discarded[id].end() && d->second < at) discarded[id].erase(d);
     };
 
     auto cycle_checked = [&](size_t i) {
         Computer& pc = run.pc(i);
-        const auto copies_before = copy_ids(pc);
+        const auto before = all_rows(pc);
         pc.cycle();
-        const auto rows = shared_rows(pc);
-        for (auto& copy : pc.live()) {
-            if (!copy.source || !copy.source->starts_with("conflict:") || copies_before.count(copy.id)) continue;
-            const std::string of = copy.source->substr(copy.source->rfind(':') + 1);
-            const auto note = rows.find(of);  // gone: purged in the same pull
-            if (note == rows.end() || note->second.deleted) continue;
+        const auto after = all_rows(pc);
+        for (const auto& [id, row] : before)
+            if (row.deleted && !after.count(id)) emptied[id].merge(words_of(row.content));
+        for (const auto& [id, copy] : after) {
+            if (copy.copy_of.empty() || before.count(id) || !made_here(pc, id)) continue;
+            const auto note = after.find(copy.copy_of);  // gone: purged in the same pull
+            if (note == after.end() || note->second.deleted) continue;
             ASSERT_TRUE(holds_a_word_not_in(copy.content, note->second.content))
                 << "a copy without a cause on computer " << i << ": " << copy.content << " / " << note->second.content;
         }
     };
-    auto live_here = [&](size_t i) {
-        const auto rows = shared_rows(run.pc(i));
+    // The model's notes here (no conflict copies) that pass `test`.
+    auto notes_here = [&](size_t i, auto&& test) {
+        const auto rows = all_rows(run.pc(i));
         std::vector<std::string> out;
         for (const auto& id : created)
-            if (auto r = rows.find(id); r != rows.end() && !r->second.deleted) out.push_back(id);
-        return out;
-    };
-    auto deleted_here = [&](size_t i) {
-        const auto rows = shared_rows(run.pc(i));
-        std::vector<std::string> out;
-        for (const auto& id : created)
-            if (auto r = rows.find(id); r != rows.end() && r->second.deleted) out.push_back(id);
+            if (auto r = rows.find(id); r != rows.end() && test(r->second)) out.push_back(id);
         return out;
     };
     auto newest_anywhere = [&](const std::string& id) {
@@ -1464,14 +1656,18 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
             if (auto n = run.pc(j).note(id)) newest = std::max(newest, n->updated_at);
         return newest;
     };
+    auto pick_from = [&](const std::vector<std::string>& ids) -> std::optional<std::string> {
+        if (ids.empty()) return std::nullopt;
+        return ids[run.pick(ids.size())];
+    };
 
     constexpr int kOperations = 3000;
     for (int op = 0; op < kOperations; ++op) {
         run.copier_step();
         const size_t i = run.pick(run.size());
         Computer& pc = run.pc(i);
-        const auto live = live_here(i);
-        const size_t kind = run.pick(20);
+        const auto live = notes_here(i, [](const Row& r) { return !r.deleted; });
+        const size_t kind = run.pick(22);
         if (kind < 6) {
             ASSERT_NO_FATAL_FAILURE(cycle_checked(i));
         } else if (kind < 8 || live.empty()) {
@@ -1482,27 +1678,31 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
         } else if (kind < 14) {
             const auto& id = live[run.pick(live.size())];
             const std::string w = "w" + std::to_string(++word);
-            pc.edit(id, pc.note(id)->content + " " + w);
+            pc.edit(id, text_of(pc, id) + " " + w);
             typed[id].emplace_back(i, w);
             must_stay_deleted.erase(id);
         } else if (kind < 16) {
             const auto& id = live[run.pick(live.size())];
             const int64_t before = newest_anywhere(id);
-            const auto seen = words_of(pc.note(id)->content);
-            discarded[id].insert(seen.begin(), seen.end());
             pc.app.ok("delete_note_cmd", {{"id", id}});
+            thrown_away_by_deletion(i, id);
             if (pc.note(id)->updated_at > before) must_stay_deleted.insert(id);
         } else if (kind < 17) {
-            const auto gone = deleted_here(i);
-            if (gone.empty()) continue;
-            const auto& id = gone[run.pick(gone.size())];
-            pc.app.ok("restore_note_cmd", {{"id", id}});
-            kept_by_restore(i, id);
-            must_stay_deleted.erase(id);
+            const auto id = pick_from(notes_here(i, [](const Row& r) { return r.deleted; }));
+            if (!id) continue;
+            pc.app.ok("restore_note_cmd", {{"id", *id}});
+            kept_by_restore(i, *id);
+            must_stay_deleted.erase(*id);
         } else if (kind < 19) {
             const auto& id = live[run.pick(live.size())];
             pc.recolor(id, colors[run.pick(colors.size())]);
             must_stay_deleted.erase(id);  // a change, stamped later than a deletion elsewhere, wins
+        } else if (kind < 21) {
+            const bool encrypt = kind == 19;
+            const auto id = pick_from(notes_here(i, [&](const Row& r) { return !r.deleted && r.encrypted != encrypt; }));
+            if (!id) continue;
+            pc.app.ok(encrypt ? "vault_encrypt_note_cmd" : "vault_decrypt_note_cmd", {{"id", *id}});
+            must_stay_deleted.erase(*id);
         } else {
             run.jump_clock(i);
         }
@@ -1518,29 +1718,25 @@ TEST(SyncModel, OwnFoldersAndClocksAgreeLoseNoWordsAndKeepDeletes) {
     std::map<std::string, std::pair<std::string, std::string>> first;
     for (size_t i = 0; i < run.size(); ++i) {
         std::map<std::string, std::pair<std::string, std::string>> live;
-        for (const auto& [id, row] : shared_rows(run.pc(i)))
+        for (const auto& [id, row] : all_rows(run.pc(i)))
             if (!row.deleted) live[id] = {row.content, row.color};
         if (i == 0) first = live;
         else EXPECT_EQ(live, first) << "computer " << i << " differs from computer 0";
     }
     for (const auto& id : must_stay_deleted) EXPECT_FALSE(first.count(id)) << "deleted note back: " << id;
-    // A word typed into a note is in the final note, in a conflict copy of it,
-    // or (the note deleted at the end) in the deleted text a restore brings
-    // back. Only a deletion may throw a word away, and only one made where
-    // the word had been seen, with no restore of it since.
     for (const auto& [id, words] : typed) {
         const auto final_note = first.find(id);
-        std::set<std::string> in_note;
-        if (final_note != first.end()) in_note = words_of(final_note->second.first);
-        for (size_t j = 0; final_note == first.end() && j < run.size(); ++j)
-            if (auto n = run.pc(j).note(id); n && n->deleted) in_note.merge(words_of(n->content));
+        const bool live_at_end = final_note != first.end();
+        std::set<std::string> kept = copied_everywhere(run, id);
+        if (live_at_end) kept.merge(words_of(final_note->second.first));
+        // Deleted at the end: the deleted text, which a restore brings back.
+        for (size_t j = 0; !live_at_end && j < run.size(); ++j)
+            if (auto n = run.pc(j).note(id); n && n->deleted) kept.merge(words_of(text_of(run.pc(j), id)));
         for (const auto& [i, w] : words) {
-            if (in_note.count(w)) continue;
-            bool kept = discarded[id].count(w) > 0;
-            for (size_t j = 0; j < run.size(); ++j)
-                for (auto& copy : run.pc(j).conflict_copies_of(id)) kept |= words_of(copy.content).count(w) > 0;
-            EXPECT_TRUE(kept) << "word " << w << " typed on computer " << i << " into " << id << " ("
-                              << (final_note == first.end() ? "deleted" : "live") << " at the end) is lost";
+            const bool thrown_away = discarded[id].count(w) && (!live_at_end || emptied[id].count(w));
+            EXPECT_TRUE(kept.count(w) || thrown_away)
+                << "word " << w << " typed on computer " << i << " into " << id << " ("
+                << (live_at_end ? "live" : "deleted") << " at the end) is lost";
         }
     }
 }

@@ -31,17 +31,15 @@ target_sources(quillpad_instance_win32 PRIVATE ${CMAKE_SOURCE_DIR}/src/instance/
 target_compile_definitions(quillpad_config PRIVATE QUILLPAD_VERSION="${PROJECT_VERSION}")
 quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
 
-# The Win32 + WebView2 window shell, with the page set compiled in. The SDK's
-# header asks for "EventToken.h", which mingw spells in lower case.
+# The Win32 + WebView2 window shell, with the page set compiled in.
 include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
 set(QUILLPAD_WIN32_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE} platform/win32/embedded_assets.hpp quillpad::platform::win32)
-set(QUILLPAD_WEBVIEW2_SHIM ${CMAKE_BINARY_DIR}/webview2-shim)
-file(CONFIGURE OUTPUT ${QUILLPAD_WEBVIEW2_SHIM}/EventToken.h CONTENT "#include <eventtoken.h>\n")
 quillpad_layer(win32shell FOLDER platform/win32 DEPENDS base platform os logging text
-  LIBS user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
+  LIBS quillpad_webview2_sdk user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
 target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})
-target_include_directories(quillpad_win32shell SYSTEM PUBLIC ${QUILLPAD_WEBVIEW2_DIR}/include ${QUILLPAD_WEBVIEW2_SHIM})
+
+include(${CMAKE_CURRENT_LIST_DIR}/desktop.cmake)
 quillpad_check_layers()
 
 # The Windows program: the core on the Win32 shell, a desktop program without
@@ -58,3 +56,4 @@ if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)

@@ -60,6 +60,10 @@ public:
     // `id`; nothing while that cannot be told (the vault is locked).
     virtual std::optional<bool> opens(Database& db, const std::string& id,
                                       const std::vector<uint8_t>& blob) = 0;
+    // With the db lock held: the text `blob` holds as note `id`'s; nothing
+    // when the vault is locked or it does not open.
+    virtual std::optional<std::string> text_in(Database& db, const std::string& id,
+                                               const std::vector<uint8_t>& blob) = 0;
 };
 
 struct NoteContext {

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "commands/app_error.hpp"
+#include "crypto/crypto.hpp"
 #include "logging/best_effort.hpp"
 #include "logging/logging.hpp"
 #include "notes/repository.hpp"
@@ -28,10 +29,18 @@ const std::string kSeenKey = "sync:seen:";
 const std::string kHeardKey = "sync:heard:";
 const std::string kDeclinedKey = "sync:declined:";
 const std::string kStoreCipher = "UPDATE notes SET cipher=?2 WHERE id=?1";
-const std::string kOldTombstones = "SELECT id, updated_at FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kPurge = "DELETE FROM notes WHERE deleted=1 AND updated_at < ?1";
-const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4, ?5)";
-const std::string kForgetPushed = "DELETE FROM kv WHERE k=?1";
+// When this computer took a deletion made elsewhere, by its own clock: the
+// record's stamp may come from a clock far behind, and the tombstone here is
+// kept 30 days from the later of the two, so a change made elsewhere before
+// that computer saw the deletion still finds the deleted words here.
+const std::string kTakenDeletionKey = "sync:deletion-taken:";
+const std::string kTombstoneOlderThan =
+    " FROM notes WHERE deleted=1 AND max(updated_at, coalesce((SELECT CAST(v AS INTEGER) FROM kv "
+    "WHERE k = '" + kTakenDeletionKey + "' || notes.id), 0)) < ?1";
+const std::string kOldTombstones = "SELECT id, updated_at" + kTombstoneOlderThan;
+const std::string kPurge = "DELETE" + kTombstoneOlderThan;
+const std::string kForgetMarkers = "DELETE FROM kv WHERE k IN (?1, ?2, ?3, ?4, ?5, ?6)";
+const std::string kForgetKey = "DELETE FROM kv WHERE k=?1";
 
 // Runs `body` on the database under its lock; database failures become
 // the Db error.
@@ -66,6 +75,12 @@ auto in_transaction(Database& db, Body&& body) {
 
 int64_t read_marker(Database& db, const std::string& prefix, const std::string& id) {
     return parse_marker(notes::kv_get(db, prefix + id));
+}
+
+void forget(Database& db, const std::string& key) {
+    auto stmt = db.prepare(kForgetKey);
+    stmt->bind(1, std::string_view(key));
+    stmt->run();
 }
 
 void set_markers(Database& db, const std::string& id, int64_t at, bool seen) {
@@ -157,8 +172,27 @@ Outgoing outgoing(const RecordReader& reader, const std::vector<const SyncRecord
     return out;
 }
 
-void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
+// A conflict copy still holding the blob of the note it was copied from
+// opens nowhere else (a blob is bound to its note's id), so it is sealed
+// anew under its own id before it goes; that needs the vault open here, and
+// until then the copy waits. False while it waits.
+bool sealed_under_own_id(SyncContext& ctx, const Note& note) {
+    auto bound_elsewhere = [&](Database& db) { return vault::binding_id(db, note.id) != note.id; };
+    if (!note.encrypted || !with_db(ctx.db, bound_elsewhere)) return true;
+    Note readable = ctx.cipher.for_page(note);
+    if (readable.locked) return false;
+    return with_db(ctx.db, [&](Database& db) {
+        const auto now = notes::get_note(db, note.id);  // not changed since it was read
+        if (!now || now->updated_at != note.updated_at || !bound_elsewhere(db)) return false;
+        ctx.cipher.seal_content(db, readable);
+        return true;
+    });
+}
+
+// False when the note waits (see above).
+bool push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& note,
               const std::string& me) {
+    if (!sealed_under_own_id(ctx, note)) return false;
     SyncRecord record{note, std::nullopt, me, std::nullopt};
     record.note.locked = false;
     // The plain hash of an encrypted text would let anyone guess it; until
@@ -174,6 +208,7 @@ void push_one(SyncContext& ctx, const std::filesystem::path& root, const Note& n
         set_markers(db, note.id, note.updated_at, false);
         store_lineage(db, note.id, {{note.updated_at, note.content_hash}, record.base});
     });
+    return true;
 }
 
 // What applying one record did, for the events sent after the lock is gone.
@@ -189,13 +224,25 @@ Note note_from(const SyncRecord& r) {
     return n;
 }
 
+// The id of the copy of one version of a note: two computers that keep the
+// same version make the same copy, which then travels as one note.
+std::string copy_id_of(const Note& version) {
+    const std::string key =
+        "conflict copy\n" + version.id + '\n' + std::to_string(version.updated_at) + '\n' + version.content_hash;
+    const auto digest = crypto::sha256({reinterpret_cast<const uint8_t*>(key.data()), key.size()});
+    return notes::to_hex(digest.data(), 12);
+}
+
 // A copy of `original` beside it, with its blob as it was (still bound to
-// the original's id); kept on this computer only.
-void make_conflict_copy(Database& db, const Note& original,
+// the original's id until it is pushed). Like any note it goes to the
+// folder, so every computer keeps the words, not only the one that made it.
+// Nothing when this computer holds that copy already (made here or taken).
+bool make_conflict_copy(Database& db, const Note& original,
                         const std::optional<std::vector<uint8_t>>& blob,
                         const std::string& remote_device, int64_t now) {
     Note copy = original;
-    copy.id = notes::new_note_id();
+    copy.id = copy_id_of(original);
+    if (notes::get_note(db, copy.id)) return false;
     copy.source = "conflict:" + remote_device + ":" + original.id;
     copy.created_at = copy.updated_at = now;
     copy.pinned = copy.collapsed = copy.deleted = false;
@@ -203,12 +250,12 @@ void make_conflict_copy(Database& db, const Note& original,
     copy.locked = false;
     notes::insert_note(db, copy);
     if (blob) vault::store_copied_cipher(db, copy.id, original.id, *blob);
-    notes::kv_set(db, kPushedKey + copy.id, std::to_string(copy.updated_at));
+    return true;
 }
 
-void copy_local(Database& db, const Note& local, const std::string& remote_device, int64_t now) {
+bool copy_local(Database& db, const Note& local, const std::string& remote_device, int64_t now) {
     const auto blob = local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt;
-    make_conflict_copy(db, local, blob, remote_device, now);
+    return make_conflict_copy(db, local, blob, remote_device, now);
 }
 
 bool readable_here(Database& db, notes::ContentCipher& cipher, const Note& local) {
@@ -251,10 +298,10 @@ void note_heard(Database& db, const SyncRecord& r) {
 void keep_readable_local(Database& db, const SyncRecord& r, const Note& local, int64_t now,
                          Applied& out) {
     const bool resealed = r.note.updated_at == local.updated_at;
-    if (!resealed) make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
+    const bool copied = !resealed && make_conflict_copy(db, note_from(r), decoded_cipher(r), r.note.device, now);
     notes::kv_set(db, kDeclinedKey + r.note.id, declined_version(r));
     note_heard(db, r);
-    if (!resealed) out = {Applied::Replaced, local, local, true};
+    if (copied) out = {Applied::Replaced, local, local, true};
 }
 
 // Same text on both sides, only metadata changed there: the window stays
@@ -271,10 +318,18 @@ void keep_local_placement(Note& n, const Note& local) {
 // could store, which would leave the note unreadable.
 bool remote_text_usable(const SyncRecord& r) { return !r.note.encrypted || decoded_cipher(r); }
 
-// Both markers and the lineage name the version just taken.
-void mark_taken(Database& db, const SyncRecord& r) {
+// Both markers and the lineage name the version just taken, with the text
+// stored here: a deletion may keep this computer's own, and the next record
+// must not claim to be based on a text this computer never held.
+void mark_taken(Database& db, const SyncRecord& r, const Note& stored) {
     set_markers(db, r.note.id, r.note.updated_at, true);
-    store_lineage(db, r.note.id, {{r.note.updated_at, r.note.content_hash}, r.base});
+    store_lineage(db, r.note.id, {{r.note.updated_at, stored.content_hash}, r.base});
+}
+
+std::optional<std::string> plain_text(Database& db, notes::ContentCipher& cipher, const Note& note,
+                                      const std::optional<std::vector<uint8_t>>& blob) {
+    if (!note.encrypted) return note.content;
+    return blob ? cipher.text_in(db, note.id, *blob) : std::nullopt;
 }
 
 // The local text is kept as a copy only when it may hold words the arriving
@@ -283,11 +338,15 @@ void mark_taken(Database& db, const SyncRecord& r) {
 // not contain it. A deletion, made here or taken, that a concurrent change
 // elsewhere (stamped later) undoes holds the deleted words nowhere else once
 // the deleting computer has purged it, so it counts as changed here.
-bool keeps_a_copy(Database& db, const SyncRecord& r, const Note& local, bool same_hash) {
+// Texts are compared as the vault opens them; one that does not open here
+// could hold anything.
+bool keeps_a_copy(Database& db, notes::ContentCipher& cipher, const SyncRecord& r, const Note& local,
+                  bool same_hash) {
     if (same_hash || (local.deleted && r.note.deleted) || based_on(r, local)) return false;
     if (!local.deleted && read_marker(db, kSeenKey, local.id) >= local.updated_at) return false;
-    const bool both_plain = !r.note.encrypted && !local.encrypted;
-    return !both_plain || r.note.content.find(local.content) == std::string::npos;
+    const auto local_text = plain_text(db, cipher, local, vault::read_cipher(db, local.id));
+    const auto remote_text = plain_text(db, cipher, r.note, decoded_cipher(r));
+    return !local_text || !remote_text || remote_text->find(*local_text) == std::string::npos;
 }
 
 void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
@@ -302,35 +361,37 @@ void apply_newer(Database& db, const SyncRecord& r, const Note& local, bool keep
             store_remote_cipher = false;
         }
     } else if (keep_copy) {
-        copy_local(db, local, r.note.device, now);
-        out.conflict = true;
+        out.conflict = copy_local(db, local, r.note.device, now);
     }
     notes::save_note(db, n);
     if (store_remote_cipher) store_cipher(db, n.id, decoded_cipher(r));
     else if (!n.encrypted && local.encrypted) store_cipher(db, n.id, std::nullopt);
-    mark_taken(db, r);
+    mark_taken(db, r, n);
+    if (local.deleted) forget(db, kTakenDeletionKey + n.id);
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
 void apply_deletion(Database& db, const SyncRecord& r, const Note& local, bool keep_copy,
                     int64_t now, Applied& out) {
-    if (keep_copy) {
-        copy_local(db, local, r.note.device, now);
-        out.conflict = true;
-    }
+    if (keep_copy) out.conflict = copy_local(db, local, r.note.device, now);
     Note n = local;
     n.deleted = true;
     n.updated_at = r.note.updated_at;
     // The text deleted there is what a restore here brings back: it is the
     // newest text anyone had, where this computer's may be older. A record
-    // of a purged note carries none.
-    if (!n.encrypted && !r.note.encrypted && !r.note.content_hash.empty()) {
+    // of a purged note carries none. Over a deletion made here (or taken
+    // before) of a text it does not hold, the text deleted here stays: it
+    // is the only place left for those words, and a later restore elsewhere
+    // turns it into a copy (keeps_a_copy).
+    const bool holds_local = !local.deleted || r.note.content.find(local.content) != std::string::npos;
+    if (!n.encrypted && !r.note.encrypted && !r.note.content_hash.empty() && holds_local) {
         n.content = r.note.content;
         n.content_hash = r.note.content_hash;
         n.todo = r.note.todo;
     }
     notes::save_note(db, n);
-    mark_taken(db, r);
+    mark_taken(db, r, n);
+    notes::kv_set(db, kTakenDeletionKey + n.id, std::to_string(now));
     out = {Applied::Replaced, local, n, out.conflict};
 }
 
@@ -344,12 +405,12 @@ Applied apply_record(Database& db, notes::ContentCipher& cipher, const SyncRecor
         if (n.encrypted) {
             if (auto blob = decoded_cipher(r)) store_cipher(db, n.id, blob);
         }
-        mark_taken(db, r);
+        mark_taken(db, r, n);
         return {Applied::Inserted, {}, n, false};
     }
     if (!is_newer(version_of(r.note), version_of(*local))) return out;
     const bool same_hash = !r.note.content_hash.empty() && r.note.content_hash == local->content_hash;
-    const bool keep_copy = keeps_a_copy(db, r, *local, same_hash);
+    const bool keep_copy = keeps_a_copy(db, cipher, r, *local, same_hash);
     if (r.note.deleted) apply_deletion(db, r, *local, keep_copy, now, out);
     else if (!same_hash && closed_here(db, cipher, r) && readable_here(db, cipher, *local)) {
         if (!declined_before(db, r)) keep_readable_local(db, r, *local, now, out);
@@ -385,7 +446,7 @@ void purge_tombstones(SyncContext& ctx) {
                 auto forget = db.prepare(kForgetMarkers);
                 forget->bind(1, std::string_view(kPushedKey + id)).bind(2, std::string_view(kSeenKey + id));
                 forget->bind(3, std::string_view(kHeardKey + id)).bind(4, std::string_view(kLineageKey + id));
-                forget->bind(5, std::string_view(kDeclinedKey + id));
+                forget->bind(5, std::string_view(kDeclinedKey + id)).bind(6, std::string_view(kTakenDeletionKey + id));
                 forget->run();
             }
             auto purge = db.prepare(kPurge);
@@ -447,8 +508,7 @@ PushResult push(SyncContext& ctx) {
         if (!is_safe_id(id)) continue;
         each(id, [&] {
             const auto note = with_db(ctx.db, [&](Database& db) { return notes::get_note(db, id); });
-            if (note) push_one(ctx, root, *note, me);
-            return note.has_value();
+            return note && push_one(ctx, root, *note, me);
         });
     }
     for (const auto& gone : due.purged)
@@ -507,13 +567,11 @@ void push_again(SyncContext& ctx, const std::vector<std::string>& ids) {
     with_db(ctx.db, [&](Database& db) {
         notes::Transaction transaction(db);
         for (const auto& id : ids) {
-            // Another computer's record wins anyway; a note never pushed
-            // (a conflict copy) stays on this computer.
+            // Another computer's record wins anyway; a note not pushed yet
+            // goes with its next push.
             const SyncRecord* there = ctx.reader.last_read(id);
             if (!there || there->device_id != me) continue;
-            auto forget = db.prepare(kForgetPushed);
-            forget->bind(1, std::string_view(kPushedKey + id));
-            forget->run();
+            forget(db, kPushedKey + id);
         }
         transaction.commit();
     });

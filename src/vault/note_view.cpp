@@ -68,6 +68,13 @@ std::optional<bool> EncryptedNotes::opens(notes::Database& db, const std::string
     return try_open_blob(*keys, blob, binding_id(db, id)).has_value();
 }
 
+std::optional<std::string> EncryptedNotes::text_in(notes::Database& db, const std::string& id,
+                                                   const std::vector<uint8_t>& blob) {
+    const std::optional<NoteKeys> keys = *key_.lock();
+    if (!keys) return std::nullopt;
+    return try_open_blob(*keys, blob, binding_id(db, id));
+}
+
 std::string EncryptedNotes::fingerprint(notes::Database& db, const notes::Note& note) {
     const NoteKeys keys = session_key(key_);
     const auto text = openable_text(db, keys, note.id);

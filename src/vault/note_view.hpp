@@ -39,6 +39,8 @@ public:
     // With the db lock held; takes the vault lock.
     std::optional<bool> opens(notes::Database& db, const std::string& id,
                               const std::vector<uint8_t>& blob) override;
+    std::optional<std::string> text_in(notes::Database& db, const std::string& id,
+                                       const std::vector<uint8_t>& blob) override;
 
 private:
     notes::NoteDb& db_;

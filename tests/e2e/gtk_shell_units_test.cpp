@@ -15,6 +15,7 @@
 #include "platform/gtk/own_requests.hpp"
 #include "platform/gtk/tray.hpp"
 #include "platform/gtk/url_opener.hpp"
+#include "shortcut_cases.hpp"
 
 namespace quillpad::platform::gtk {
 namespace {
@@ -87,23 +88,7 @@ TEST(TrayClicks, OnlyPrimaryButtonPressesAreLeftClicks) {
 }
 
 TEST(GtkAccelerator, RejectsUnreadableTextWithTheReason) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Ctrl+Bogus+N", "未知修饰键 Bogus"},
-        {"Ctrl+Alt+", "不完整：缺少按键"},
-        {"Ctrl+Alt", "不完整：缺少按键"},
-        {" Ctrl + ", "不完整：缺少按键"},
-        {"", "不完整：缺少按键"},
-        {"Ctrl+NoSuchKey", "未知按键 NoSuchKey"},
-        {"N", "缺少修饰键"},
-    };
-    for (const auto& [text, reason] : cases) {
-        try {
-            to_gtk_accelerator(text);
-            ADD_FAILURE() << text << " was accepted";
-        } catch (const ShortcutParseError& e) {
-            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << text << ": " << e.what();
-        }
-    }
+    quillpad::testing::expect_unreadable([](const std::string& text) { to_gtk_accelerator(text); });
 }
 
 TEST(CommandCall, PassesNameAndArgumentsToTheHandler) {

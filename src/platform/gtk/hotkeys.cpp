@@ -2,6 +2,7 @@
 
 // Before Xlib, whose macros (FocusIn, FocusOut) would rename its enumerators.
 #include "platform/shell.hpp"
+#include "platform/shortcut_text.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -10,8 +11,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cctype>
-#include <sstream>
 #include <vector>
 
 namespace quillpad::platform::gtk {
@@ -19,31 +18,15 @@ namespace {
 
 constexpr unsigned kShortcutModifiers = ShiftMask | ControlMask | Mod1Mask | Mod4Mask;
 
-std::string lower(std::string text) {
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// Modifier names as users write them, in GTK's accelerator notation.
-std::string gtk_modifier(const std::string& name) {
-    const std::string key = lower(name);
-    if (key == "ctrl" || key == "control" || key == "cmdorctrl" || key == "commandorcontrol")
-        return "<Control>";
-    if (key == "alt" || key == "option") return "<Alt>";
-    if (key == "shift") return "<Shift>";
-    if (key == "super" || key == "meta" || key == "win" || key == "cmd" || key == "command")
-        return "<Super>";
-    return {};
-}
-
-[[noreturn]] void unreadable(const std::string& shortcut, const std::string& why) {
-    throw ShortcutParseError("无法解析快捷键 \"" + shortcut + "\": " + why);
+// Modifier names in GTK's accelerator notation.
+const char* gtk_modifier(ShortcutModifier modifier) {
+    switch (modifier) {
+        case ShortcutModifier::Control: return "<Control>";
+        case ShortcutModifier::Alt: return "<Alt>";
+        case ShortcutModifier::Shift: return "<Shift>";
+        case ShortcutModifier::Super: return "<Super>";
+    }
+    return "";
 }
 
 Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
@@ -85,7 +68,7 @@ Hotkeys::Key x_key_of(const std::string& shortcut) {
     gtk_accelerator_parse(to_gtk_accelerator(shortcut).c_str(), &keyval, &mods);
     gdk_keymap_map_virtual_modifiers(gdk_keymap_get_for_display(gdk_display_get_default()), &mods);
     const KeyCode code = XKeysymToKeycode(x_display(), keyval);
-    if (code == 0) unreadable(shortcut, "键盘上没有这个按键");
+    if (code == 0) throw_unreadable(shortcut, "键盘上没有这个按键");
     return {code, static_cast<unsigned>(mods) & kShortcutModifiers};
 }
 
@@ -121,26 +104,15 @@ GdkFilterReturn on_root_event(GdkXEvent* native, GdkEvent*, gpointer data) {
 }  // namespace
 
 std::string to_gtk_accelerator(const std::string& shortcut) {
-    const std::string text = trim(shortcut);
-    if (text.empty() || text.back() == '+') unreadable(shortcut, "不完整：缺少按键");
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    for (std::string part; std::getline(stream, part, '+');) parts.push_back(trim(part));
-    if (!gtk_modifier(parts.back()).empty()) unreadable(shortcut, "不完整：缺少按键");
-    if (parts.size() == 1) unreadable(shortcut, "缺少修饰键（Ctrl、Alt、Shift 或 Super）");
-
+    const ShortcutText split = split_shortcut(shortcut);
     std::string accelerator;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const std::string modifier = gtk_modifier(parts[i]);
-        if (modifier.empty()) unreadable(shortcut, "未知修饰键 " + parts[i]);
-        accelerator += modifier;
-    }
-    accelerator += parts.back();
+    for (const ShortcutModifier modifier : split.modifiers) accelerator += gtk_modifier(modifier);
+    accelerator += split.key;
 
     guint key = 0;
     GdkModifierType mods{};
     gtk_accelerator_parse(accelerator.c_str(), &key, &mods);
-    if (key == 0) unreadable(shortcut, "未知按键 " + parts.back());
+    if (key == 0) throw_unreadable(shortcut, "未知按键 " + split.key);
     return accelerator;
 }
 
@@ -167,7 +139,7 @@ void Hotkeys::bind(const std::string& shortcut, std::function<void()> on_press) 
                  GrabModeAsync, GrabModeAsync);
     if (gdk_x11_display_error_trap_pop(gdk_display) != 0) {
         ungrab(display, key);  // the variants that were granted
-        throw ShellError("快捷键 " + trim(shortcut) + " 已被其他程序占用");
+        throw ShellError("快捷键 " + trim_shortcut(shortcut) + " 已被其他程序占用");
     }
     bound_[key] = Binding{std::move(on_press), false};
 }

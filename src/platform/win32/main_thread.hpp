@@ -3,32 +3,23 @@
 // directly when already there (a window request from an event handler must
 // not wait on itself), otherwise posted to the window and waited for. Once
 // the loop has ended nothing runs posted work any more, so requests from
-// other threads fail instead. The window also receives what the tray and the
-// hotkeys are sent (a top-level window, never shown: a message-only one
-// would miss the TaskbarCreated broadcast).
-#include <windows.h>
-
+// other threads fail instead.
 #include <functional>
-#include <memory>
 #include <optional>
 #include <thread>
 #include <type_traits>
 
 #include "platform/waiting_requests.hpp"
+#include "platform/win32/hidden_window.hpp"
 
 namespace quillpad::platform::win32 {
 
 class MainThread {
 public:
-    // Messages of the hidden window other than the shell's own; true when taken.
-    using MessageHook = std::function<bool(UINT message, WPARAM wparam, LPARAM lparam)>;
-
     MainThread();  // on the main thread; throws ShellError when the window cannot be made
     MainThread(const MainThread&) = delete;
     MainThread& operator=(const MainThread&) = delete;
 
-    HWND window() const { return window_; }
-    void set_message_hook(MessageHook hook) { hook_ = std::move(hook); }
     bool is_current() const { return std::this_thread::get_id() == id_; }
 
     // Queues `task` without waiting; dropped once the window is gone.
@@ -56,11 +47,8 @@ public:
     }
 
 private:
-    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
     std::thread::id id_;
-    HWND window_ = nullptr;
-    MessageHook hook_;
+    HiddenWindow window_;
     WaitingRequests requests_;
 };
 

@@ -7,8 +7,10 @@
 
 #include "platform/call_queues.hpp"
 #include "platform/shell.hpp"
+#include "platform/win32/hotkeys.hpp"
 #include "platform/win32/main_thread.hpp"
 #include "platform/win32/shell_window.hpp"
+#include "platform/win32/tray.hpp"
 
 namespace quillpad::platform::win32 {
 
@@ -20,6 +22,8 @@ struct ShellState {
     CallQueues command_calls;  // keyed by the calling window's label
     int calls_in_flight = 0;   // page command calls not yet answered
     int exit_code = 0;
+    Hotkeys hotkeys;
+    Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;
 
     ShellWindow& window(const std::string& label);  // throws ShellError when absent

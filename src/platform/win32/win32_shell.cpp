@@ -18,8 +18,6 @@
 namespace quillpad::platform::win32 {
 namespace {
 
-constexpr const char* kNotYet = "Windows 版尚未提供此功能";
-
 std::string json_text(const nlohmann::ordered_json& value) {
     return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -83,7 +81,8 @@ int Win32Shell::run(std::function<void()> on_ready) {
     }
     state_->main_thread.loop_ended();
     // However the loop ended, no hotkey and no tray icon outlives it.
-    logging::best_effort("shell", "unregister hotkeys", [&] { unregister_all_hotkeys(); });
+    state_->hotkeys.unbind_all();
+    state_->tray.set_visible(false);
     return state_->exit_code;
 }
 
@@ -226,9 +225,13 @@ void Win32Shell::store_pages(std::chrono::milliseconds limit, std::function<void
     });
 }
 
-void Win32Shell::register_hotkey(const std::string&, std::function<void()>) { throw ShellError(kNotYet); }
+void Win32Shell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {
+    state_->main_thread.call([&] { state_->hotkeys.bind(shortcut, std::move(on_press)); });
+}
 
-void Win32Shell::unregister_all_hotkeys() {}  // none can be registered yet
+void Win32Shell::unregister_all_hotkeys() {
+    state_->main_thread.call([&] { state_->hotkeys.unbind_all(); });
+}
 
 void Win32Shell::set_autostart(bool enabled) {
     try {
@@ -246,10 +249,13 @@ bool Win32Shell::autostart_enabled() {
     }
 }
 
-// No icon yet: the tray arrives with its own class.
-bool Win32Shell::build_tray(TrayIcon) { return false; }
+bool Win32Shell::build_tray(TrayIcon icon) {
+    return state_->main_thread.call([&] { return state_->tray.build(std::move(icon)); });
+}
 
-void Win32Shell::set_tray_visible(bool) {}  // there is no icon
+void Win32Shell::set_tray_visible(bool visible) {
+    state_->main_thread.call([&] { state_->tray.set_visible(visible); });
+}
 
 void Win32Shell::open_url(const std::string& url) {
     state_->main_thread.post([url] { open_web_address(url); });

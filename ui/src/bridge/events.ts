@@ -1,3 +1,5 @@
+import { listenToHost } from "./native";
+
 /** Payload of every event a page can receive, by event name. */
 export interface Events {
   /** The id of the note whose stored state changed. */
@@ -57,9 +59,11 @@ declare global {
   }
 }
 
-/** Installs the entry point the shell calls for every event. */
+/** Installs the entry point the shell calls for every event (WebKit calls it
+ * directly; WebView2's event messages are handed to it). */
 export function installEventEntry(): void {
   window.__quillpad = { dispatch };
+  listenToHost();
 }
 
 /** Registers a handler for a core event; the answer removes it again. */

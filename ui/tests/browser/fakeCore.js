@@ -52,8 +52,7 @@
 
   const fail = (text) => { throw text; };
   const noteOf = (id) => fake.notes[id] || fail("便签不存在");
-  const event = (name, payload) =>
-    setTimeout(() => window.__quillpad && window.__quillpad.dispatch(name, JSON.stringify(payload)), 0);
+  const event = (name, payload) => setTimeout(() => fake.emit(name, payload), 0);
   const changed = (note) => {
     note.updatedAt = Date.now();
     event("note://changed", note.id);
@@ -216,27 +215,73 @@
     });
   });
 
-  window.webkit = {
-    messageHandlers: {
-      quillpad: {
-        postMessage(text) {
-          const { command, args } = JSON.parse(text);
-          fake.calls.push({ command, args, at: performance.now() });
-          const planned = fake.failures[command];
-          if (planned && planned.length) return reply(() => fail(planned.shift()));
-          const answer = () => (commands[command] ? commands[command](args) : unknownCommand(command));
-          return reply(answer, undefined, fake.delays[command]);
-        },
-      },
-      quillpadWindow: {
-        postMessage(text) {
-          const { op, value } = JSON.parse(text);
-          fake.windowOps.push(value === undefined ? op : `${op}:${value}`);
-          // Window operations answer bare text, not JSON.
-          const answers = { isComposited: fake.composited, pointerInside: fake.pointerInside };
-          return reply(() => (op in answers ? String(answers[op]) : ""), (v) => v);
-        },
-      },
+  // What each channel does with the text the page posted; answers a promise
+  // of the reply text, or rejects with an Error carrying the error text.
+  const channels = {
+    quillpad(text) {
+      const { command, args } = JSON.parse(text);
+      fake.calls.push({ command, args, at: performance.now() });
+      const planned = fake.failures[command];
+      if (planned && planned.length) return reply(() => fail(planned.shift()));
+      const answer = () => (commands[command] ? commands[command](args) : unknownCommand(command));
+      return reply(answer, undefined, fake.delays[command]);
+    },
+    quillpadWindow(text) {
+      const { op, value } = JSON.parse(text);
+      fake.windowOps.push(value === undefined ? op : `${op}:${value}`);
+      // Window operations answer bare text, not JSON.
+      const answers = { isComposited: fake.composited, pointerInside: fake.pointerInside };
+      return reply(() => (op in answers ? String(answers[op]) : ""), (v) => v);
     },
   };
+
+  // The two hosts of docs/bridge.md: WebKit's message handlers answer each
+  // message; WebView2's chrome.webview carries an id out and a reply back.
+  const hosts = {
+    webkit() {
+      const handler = (name) => ({ postMessage: (text) => channels[name](text) });
+      window.webkit = { messageHandlers: { quillpad: handler("quillpad"), quillpadWindow: handler("quillpadWindow") } };
+      fake.emit = (name, payload) => window.__quillpad && window.__quillpad.dispatch(name, JSON.stringify(payload));
+      fake.send = (channel, text) => window.webkit.messageHandlers[channel].postMessage(text);
+    },
+    webview2() {
+      const listeners = [];
+      // The real web view hands each message over as a new task, never inside postMessage.
+      const deliver = (data) => setTimeout(() => listeners.forEach((listener) => listener({ data })), 0);
+      const webview = {
+        postMessage(message) {
+          if (typeof message !== "string") throw new Error("the shell reads only string messages");
+          const { channel, id, body } = JSON.parse(message);
+          if (!channels[channel]) return console.error(`unknown channel ${channel}`);
+          channels[channel](body).then(
+            (value) => deliver(value === undefined ? { kind: "reply", id, ok: true } : { kind: "reply", id, ok: true, value }),
+            (err) => deliver({ kind: "reply", id, ok: false, error: err.message }),
+          );
+        },
+        addEventListener(type, listener) {
+          if (type === "message") listeners.push(listener);
+        },
+        removeEventListener(type, listener) {
+          const at = listeners.indexOf(listener);
+          if (at >= 0) listeners.splice(at, 1);
+        },
+      };
+      window.chrome = Object.assign(window.chrome || {}, { webview });
+      fake.emit = (name, payload) => deliver({ kind: "event", name, payload: JSON.stringify(payload) });
+      // A page-side call by hand, for tests that speak the bridge themselves.
+      let nextId = 1e6;
+      fake.send = (channel, body) => new Promise((resolve, reject) => {
+        const id = nextId++;
+        const onReply = ({ data }) => {
+          if (data.kind !== "reply" || data.id !== id) return;
+          webview.removeEventListener("message", onReply);
+          data.ok ? resolve(data.value) : reject(new Error(data.error));
+        };
+        webview.addEventListener("message", onReply);
+        webview.postMessage(JSON.stringify({ channel, id, body }));
+      });
+    },
+  };
+  fake.host = scenario.host || "webkit";
+  hosts[fake.host]();
 }

@@ -33,7 +33,7 @@ export const tests = [
     async run(h) {
       const page = await h.open("", {});
       const refusal = await page.evaluate(() =>
-        window.webkit.messageHandlers.quillpad.postMessage(JSON.stringify({ command: "get_notes_cmd", args: {} }))
+        window.__fake.send("quillpad", JSON.stringify({ command: "get_notes_cmd", args: {} }))
           .then(() => "answered", (err) => err.message),
       );
       assert.equal(refusal, "command get_notes_cmd not found");

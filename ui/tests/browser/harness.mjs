@@ -27,7 +27,8 @@ function serveDist() {
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-export async function startHarness() {
+/** `host`: which web view the fake core plays, "webkit" or "webview2" (docs/bridge.md). */
+export async function startHarness({ host = "webkit" } = {}) {
   const server = await serveDist();
   const userDataDir = await mkdtemp(join(tmpdir(), "quillpad-ui-chromium-"));
   const context = await chromium.launchPersistentContext(userDataDir, {
@@ -52,7 +53,7 @@ export async function startHarness() {
     page.on("console", (msg) => {
       if (msg.type() === "error") errors.push(msg.text());
     });
-    await page.addInitScript(`(${fakeCoreSource})(${JSON.stringify(scenario)})`);
+    await page.addInitScript(`(${fakeCoreSource})(${JSON.stringify({ host, ...scenario })})`);
     await page.goto(`${baseUrl}#${hash}`);
     return page;
   }
@@ -67,7 +68,7 @@ export async function startHarness() {
     await rm(userDataDir, { recursive: true, force: true });
   }
 
-  return { open, closePages, close, errors };
+  return { open, closePages, close, errors, host };
 }
 
 export function makeNote(fields = {}) {
@@ -88,8 +89,11 @@ export function calls(page, command) {
 
 export const windowOps = (page) => page.evaluate(() => window.__fake.windowOps);
 
-export const dispatch = (page, name, payload) =>
-  page.evaluate(([n, p]) => window.__quillpad.dispatch(n, JSON.stringify(p)), [name, payload]);
+/** Sends an event the way the fake's host delivers it; resolves once it is handed over. */
+export const dispatch = async (page, name, payload) => {
+  await page.evaluate(([n, p]) => window.__fake.emit(n, p), [name, payload]);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+};
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -1,0 +1,315 @@
+// The Win32 shell with the WebView2 test double beside the test program:
+// real windows under Wine, a scripted page, and the double's log of what the
+// shell asked of the browser.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/os/win32/wide.hpp"
+#include "platform/page_policy.hpp"
+#include "platform/win32/win32_shell.hpp"
+#include "temp_folder.hpp"
+
+namespace quillpad::platform::win32 {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class Win32ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log_ = folder_.path() / L"calls.jsonl";
+        script_ = folder_.path() / L"page.json";
+        SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_LOG", log_.c_str());
+        SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_SCRIPT", script_.c_str());
+        SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_MISSING", nullptr);
+        write_script(json{{"pages", json::array()}});
+    }
+
+    void write_script(const json& script) { std::ofstream(script_) << script.dump(); }
+
+    // Runs `body` on a thread of its own while the shell's loop runs on this
+    // one, then ends the loop; the loop's exit code.
+    int drive(Win32Shell& shell, std::function<void()> body) {
+        std::thread driver;
+        const int code = shell.run([&] {
+            driver = std::thread([&] {
+                body();
+                shell.exit_loop(0);
+            });
+        });
+        driver.join();
+        return code;
+    }
+
+    std::vector<json> log_lines() const {
+        std::vector<json> lines;
+        std::ifstream file(log_);
+        for (std::string line; std::getline(file, line);) {
+            auto parsed = json::parse(line, nullptr, false);
+            if (!parsed.is_discarded()) lines.push_back(std::move(parsed));
+        }
+        return lines;
+    }
+
+    // The first log line that `matches`, waiting up to 10 s for it.
+    json wait_for_line(const std::function<bool(const json&)>& matches) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const json& line : log_lines())
+                if (matches(line)) return line;
+            std::this_thread::sleep_for(20ms);
+        }
+        return nullptr;
+    }
+
+    static bool has(const json& line, const char* key, const json& value) {
+        return line.contains(key) && line[key] == value;
+    }
+
+    static WindowOptions note_options(const std::string& label) {
+        WindowOptions o;
+        o.label = label;
+        o.url = "index.html#note/" + label;
+        o.title = "便签 " + label;
+        o.width = 300;
+        o.height = 340;
+        o.x = 120;
+        o.y = 140;
+        o.min_width = 220;
+        o.min_height = 180;
+        o.decorations = false;
+        o.transparent = true;
+        o.shadow = false;
+        o.skip_taskbar = true;
+        o.always_on_top = true;
+        o.visible = true;
+        return o;
+    }
+
+    static HWND window_titled(const std::string& title) {
+        return FindWindowW(L"QuillpadWindow", widen(title).c_str());
+    }
+
+    testing::TempFolder folder_;
+    std::filesystem::path log_;
+    std::filesystem::path script_;
+};
+
+// Records what the core would see, from the main thread.
+struct SeenEvents {
+    std::mutex mutex;
+    std::vector<WindowEvent> events;
+
+    WindowEventHandler handler() {
+        return [this](const WindowEvent& e) {
+            std::lock_guard lock(mutex);
+            events.push_back(e);
+            return e.kind == WindowEventKind::CloseRequested;
+        };
+    }
+    int count(WindowEventKind kind) {
+        std::lock_guard lock(mutex);
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [kind](const WindowEvent& e) { return e.kind == kind; }));
+    }
+    void clear() {
+        std::lock_guard lock(mutex);
+        events.clear();
+    }
+};
+
+TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
+    Win32Shell shell;
+    LONG_PTR style = 0, extended = 0;
+    RECT rect{};
+    double scale = 0;
+    PhysicalSize size;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-a"));
+        HWND hwnd = window_titled("便签 note-a");
+        ASSERT_NE(hwnd, nullptr);
+        style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        extended = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        GetWindowRect(hwnd, &rect);
+        scale = shell.scale_factor("note-a");
+        size = shell.outer_size("note-a");
+        wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
+    });
+    EXPECT_TRUE(style & WS_POPUP);
+    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
+    EXPECT_TRUE(extended & WS_EX_TOOLWINDOW) << "no taskbar entry";
+    EXPECT_TRUE(extended & WS_EX_TOPMOST);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(rect.left, 120);
+    EXPECT_EQ(rect.top, 140);
+    EXPECT_EQ(rect.right - rect.left, 300);
+    EXPECT_EQ(rect.bottom - rect.top, 340);
+    EXPECT_EQ(size.width, 300u);
+    EXPECT_EQ(size.height, 340u);
+
+    const auto lines = log_lines();
+    const auto called = [&](const char* call, const json& value, const char* key = "value") {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const json& l) { return has(l, "call", call) && has(l, key, value); });
+    };
+    EXPECT_TRUE(called("put_DefaultBackgroundColor", json::array({0, 0, 0, 0}), "argb")) << "a see-through page";
+    EXPECT_TRUE(called("put_AreDevToolsEnabled", false));
+    EXPECT_TRUE(called("put_AreDefaultContextMenusEnabled", false));
+    EXPECT_TRUE(called("Navigate", "https://quillpad.assets/index.html#note/note-a", "uri"));
+    EXPECT_TRUE(called("AddWebResourceRequestedFilter", "https://quillpad.assets/*", "uri"));
+}
+
+TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
+    Win32Shell shell;
+    SeenEvents seen;
+    shell.set_window_event_handler(seen.handler());
+    int own_moves = -1, own_resizes = -1, user_moves = -1;
+    RECT strip{};
+    drive(shell, [&] {
+        shell.create_window(note_options("note-b"));
+        HWND hwnd = window_titled("便签 note-b");
+        seen.clear();
+        shell.set_size("note-b", 8, 240);  // a docked strip, below the user's minimum
+        shell.set_position("note-b", 0, 300);
+        shell.set_resizable("note-b", false);
+        GetWindowRect(hwnd, &strip);
+        own_moves = seen.count(WindowEventKind::Moved);
+        own_resizes = seen.count(WindowEventKind::Resized);
+        // As a drag by the user moves it: no request of the program.
+        SetWindowPos(hwnd, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        shell.has_window("note-b");  // the move's messages are handled by now
+        user_moves = seen.count(WindowEventKind::Moved);
+    });
+    EXPECT_EQ(own_moves, 0);
+    EXPECT_EQ(own_resizes, 0);
+    EXPECT_EQ(user_moves, 1);
+    EXPECT_EQ(strip.left, 0);
+    EXPECT_EQ(strip.top, 300);
+    EXPECT_EQ(strip.right - strip.left, 8) << "the strip is not held to the user's minimum";
+    EXPECT_EQ(strip.bottom - strip.top, 240);
+}
+
+TEST_F(Win32ShellTest, OnlyThePageSetIsServedAndNoPageLeavesIt) {
+    write_script({{"pages",
+                   {{{"match", "#note/"},
+                     {"fetch", {"/missing.js"}},
+                     {"steps", {{{"navigate", "https://example.com/"}}, {{"new_window", "https://example.com/"}}}}}}}});
+    Win32Shell shell;
+    json document, missing, away, opened;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-c"));
+        document = wait_for_line([](const json& l) {
+            return has(l, "event", "WebResourceRequested") && has(l, "context", "document");
+        });
+        missing = wait_for_line([](const json& l) {
+            return has(l, "event", "WebResourceRequested") && has(l, "uri", "https://quillpad.assets/missing.js");
+        });
+        away = wait_for_line([](const json& l) {
+            return has(l, "event", "NavigationStarting") && has(l, "uri", "https://example.com/");
+        });
+        opened = wait_for_line([](const json& l) { return has(l, "event", "NewWindowRequested"); });
+    });
+    ASSERT_TRUE(document.is_object());
+    EXPECT_EQ(document["status"], 200);
+    EXPECT_EQ(document["headers"]["content-security-policy"], content_security_policy("https://quillpad.assets"));
+    ASSERT_TRUE(missing.is_object());
+    EXPECT_EQ(missing["status"], 404);
+    EXPECT_FALSE(missing.contains("network")) << "answered here, never from the network";
+    ASSERT_TRUE(away.is_object());
+    EXPECT_EQ(away["cancelled"], true);
+    ASSERT_TRUE(opened.is_object());
+    EXPECT_EQ(opened["handled"], true);
+}
+
+TEST_F(Win32ShellTest, APagesCallsReachTheCoreAndTheirAnswersComeBack) {
+    const json call = {{"command", "get_note_cmd"}, {"args", {{"id", "n1"}}}};
+    write_script({{"pages",
+                   {{{"match", "#note/"},
+                     {"steps",
+                      {{{"call", {{"channel", "quillpad"}, {"id", 1}, {"body", call}}}},
+                       {{"wait", {{"kind", "reply"}, {"id", 1}}}},
+                       {{"call", {{"channel", "quillpad"}, {"id", 2}, {"body", call}}}, {"source", "https://example.com/"}},
+                       {{"call", {{"channel", "quillpadWindow"}, {"id", 3}, {"body", {{"op", "isComposited"}}}}}},
+                       {{"call", {{"channel", "quillpadWindow"}, {"id", 4}, {"body", {{"op", "fly"}}}}}}}}}}}});
+    Win32Shell shell;
+    std::atomic<int> calls{0};
+    shell.set_command_handler([&](const std::string& name, const nlohmann::json& args) {
+        ++calls;
+        return name == "get_note_cmd" && args.value("id", "") == "n1"
+                   ? CommandReply::success({{"id", "n1"}, {"content", "便签"}})
+                   : CommandReply::failure("便签不存在");
+    });
+    std::vector<json> replies;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-d"));
+        for (int id = 1; id <= 4; ++id)
+            replies.push_back(wait_for_line([id](const json& l) {
+                return has(l, "call", "PostWebMessageAsJson") && l["message"].value("id", 0) == id;
+            }));
+    });
+    ASSERT_EQ(replies.size(), 4u);
+    EXPECT_EQ(replies[0]["message"], json::parse(R"({"kind":"reply","id":1,"ok":true,"value":"{\"id\":\"n1\",\"content\":\"便签\"}"})"));
+    EXPECT_EQ(replies[1]["message"], json::parse(R"({"kind":"reply","id":2,"ok":false,"error":"来源页面不受信任"})"));
+    EXPECT_EQ(replies[2]["message"]["ok"], true);
+    EXPECT_TRUE(replies[2]["message"]["value"] == "true" || replies[2]["message"]["value"] == "false");
+    EXPECT_EQ(replies[3]["message"], json::parse(R"({"kind":"reply","id":4,"ok":false,"error":"未知的窗口操作: fly"})"));
+    EXPECT_EQ(calls, 1) << "a foreign page's call never reaches the core";
+}
+
+TEST_F(Win32ShellTest, EventsGoToAllPagesOrToOne) {
+    Win32Shell shell;
+    std::vector<json> to_a, to_b;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-e"));
+        shell.create_window(note_options("note-f"));
+        wait_for_line([](const json& l) { return has(l, "event", "NavigationCompleted") && has(l, "view", 2); });
+        shell.emit_all("note://changed", "n1");
+        shell.emit_to("note-f", "remind://fired", {{"id", "n1"}, {"missed", false}});
+        wait_for_line([](const json& l) { return l.contains("message") && l["message"].value("name", "") == "remind://fired"; });
+        for (const json& l : log_lines()) {
+            if (!has(l, "call", "PostWebMessageAsJson")) continue;
+            (l["view"] == 1 ? to_a : to_b).push_back(l["message"]);
+        }
+    });
+    const json changed = json::parse(R"({"kind":"event","name":"note://changed","payload":"\"n1\""})");
+    const json fired = json::parse(R"({"kind":"event","name":"remind://fired","payload":"{\"id\":\"n1\",\"missed\":false}"})");
+    EXPECT_EQ(to_a, std::vector<json>{changed});
+    EXPECT_EQ(to_b, (std::vector<json>{changed, fired}));
+}
+
+TEST_F(Win32ShellTest, ClosingAsksTheCoreAndTheLastWindowEndsTheLoop) {
+    Win32Shell shell;
+    SeenEvents seen;
+    shell.set_window_event_handler(seen.handler());
+    bool kept = false;
+    std::thread driver;
+    const int code = shell.run([&] {
+        driver = std::thread([&] {
+            shell.create_window(note_options("note-g"));
+            HWND hwnd = window_titled("便签 note-g");
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);  // the core cancels it (see SeenEvents)
+            kept = shell.has_window("note-g");
+            shell.destroy("note-g");
+        });
+    });
+    driver.join();
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(seen.count(WindowEventKind::CloseRequested), 1);
+    EXPECT_EQ(seen.count(WindowEventKind::Destroyed), 1);
+    EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace quillpad::platform::win32
