@@ -74,6 +74,11 @@ unsafe=$(jq -c 'select(.status != 200 or (.headers["content-type"] | startswith(
                 or (.headers["content-security-policy"] // "" | contains("default-src '"'none'"'") | not))' \
          <<<"${documents}")
 [[ -z "${unsafe}" ]] || fail "a page was served without its policy: ${unsafe}"
+for resource in "script text/javascript" "stylesheet text/css"; do
+    webview2_logged ".event == \"WebResourceRequested\" and .context == \"${resource% *}\" and .status == 200
+                     and (.headers[\"content-type\"] | startswith(\"${resource#* }\")) and .bytes > 0" ||
+        fail "the page's ${resource% *} was not served as ${resource#* }"
+done
 ! webview2_logged '.network == true' || fail "a page went to the network: $(webview2_lines '.network == true')"
 ! webview2_logged '.wrong_thread == true' || fail "the shell called the browser off its thread"
 echo PASS

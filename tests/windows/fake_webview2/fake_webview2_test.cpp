@@ -92,7 +92,7 @@ public:
 };
 
 constexpr const wchar_t* kOrigin = L"https://quillpad.assets/";
-const std::string kPage = "<!doctype html><html><body>便签</body></html>";
+const std::string kPage = R"(<!doctype html><html><head><script src="app.js" defer></script></head><body>便签</body></html>)";
 
 // One test's host: a window, the environment and one controller on it,
 // with a resource handler serving two files and a message handler.
@@ -296,7 +296,9 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
 
     ASSERT_TRUE(pump_until([&] { return logged({{"script", "done"}}); })) << log_text();
     // The host saw both requests and both messages, from the page's address.
-    EXPECT_EQ(requested_, (std::vector<std::wstring>{page, L"https://quillpad.assets/assets/app.js"}));
+    // The document, the script it links (beside it), then the one the page script lists.
+    EXPECT_EQ(requested_, (std::vector<std::wstring>{L"https://quillpad.assets/index.html", L"https://quillpad.assets/app.js",
+                                                     L"https://quillpad.assets/assets/app.js"}));
     ASSERT_EQ(messages_.size(), 2u);
     const json call = json::parse(messages_[0]);
     EXPECT_EQ(call["channel"], "quillpad");
@@ -361,7 +363,7 @@ struct NavigationCase {
 
 TEST_F(FakeWebView2, NavigationsEndAsTheHostDecides) {
     const NavigationCase cases[] = {
-        {"served", L"https://quillpad.assets/index.html", false, true, 1, TRUE,
+        {"served (the document and its script)", L"https://quillpad.assets/index.html", false, true, 2, TRUE,
          {{"event", "WebResourceRequested"}, {"status", 200}}},
         {"cancelled by the host", L"https://quillpad.assets/index.html", true, true, 0, FALSE,
          {{"event", "NavigationStarting"}, {"cancelled", true}}},
@@ -399,6 +401,9 @@ TEST_F(FakeWebView2, ADeferredResponseIsReadOnceTheHostCompletesIt) {
     EXPECT_TRUE(completions_.empty());
     ASSERT_EQ(deferrals_[0]->Complete(), S_OK);
     EXPECT_TRUE(completions_.empty()) << "completion ran inside the host's Complete call";
+    // The document's script is deferred in turn.
+    ASSERT_TRUE(pump_until([&] { return deferrals_.size() == 2; }));
+    ASSERT_EQ(deferrals_[1]->Complete(), S_OK);
     ASSERT_TRUE(pump_until([&] { return !completions_.empty(); }));
     EXPECT_EQ(completions_, std::vector<BOOL>{TRUE});
     EXPECT_TRUE(logged({{"event", "WebResourceRequested"}, {"status", 200}, {"bytes", kPage.size()}}));
