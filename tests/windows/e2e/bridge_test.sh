@@ -4,17 +4,11 @@
 # command's error goes back to the calling page; the change reaches the
 # other note's page as a note://changed event.
 source "$(dirname "$0")/lib.sh"
-wine_e2e_begin "$1"
-install_app "$2" fake
-use_page_script "$(note_page_script)"
+wine_e2e_notes "$@"
 
-start_win_program
-wait_for_window_titled 便签 >/dev/null
-wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+start_with_welcome_note
 stop_program
-sql "CREATE TEMP TABLE copy AS SELECT * FROM notes;
-     UPDATE copy SET id = 'e2e-writer', x = 700, y = 200;
-     INSERT INTO notes SELECT * FROM copy;"
+copy_note e2e-writer "x = 700, y = 200"
 reader_id=$(sql "SELECT id FROM notes WHERE id <> 'e2e-writer'")
 
 save() {  # call id, text
@@ -31,9 +25,8 @@ rm -f "${WEBVIEW2_LOG}"
 start_win_program
 wait_until 30 webview2_logged '.call == "PostWebMessageAsJson" and .message.id == 43' || fail "the writer's calls were not answered"
 
-view_of() { webview2_lines ".call == \"Navigate\" and (.uri | endswith(\"#note/$1\"))" | jq -r .view | head -n1; }
-writer=$(view_of e2e-writer)
-reader=$(view_of "${reader_id}")
+writer=$(view_of_note e2e-writer)
+reader=$(view_of_note "${reader_id}")
 replies=$(webview2_lines ".view == ${writer} and .call == \"PostWebMessageAsJson\" and .message.kind == \"reply\"
                           and .message.id >= 40 and .message.id <= 42" | jq -r .message.id | tr '\n' ' ')
 [[ "${replies}" == "40 41 42 " ]] || fail "the saves were answered in the order ${replies}"

@@ -111,6 +111,14 @@ SCRIPT
 }
 readonly NOTE_FILL="#FFF7C2"
 
+# The usual start of a case on the program: begun, the program installed with
+# the double, every note's page playing note_page_script.
+wine_e2e_notes() {
+    wine_e2e_begin "$1"
+    install_app "$2" fake
+    use_page_script "$(note_page_script)"
+}
+
 # Starts the installed program under Wine in the background; its output goes to program-<n>.log.
 start_win_program() {
     local run=${#E2E_PIDS[@]}
@@ -171,6 +179,25 @@ registry_value() {
 # The note windows Windows shows, one JSON line each (see windows_of_class).
 shown_notes() { windows_of_class QuillpadWindow | jq -c 'select(.visible and .title == "便签")'; }
 shown_note_count_is() { [[ "$(shown_notes | grep -c .)" == "$1" ]]; }
+
+# Starts the program and waits for the welcome note of a first run, shown
+# (its X window in NOTE_WINDOW) and stored.
+start_with_welcome_note() {
+    start_win_program
+    NOTE_WINDOW=$(wait_for_window_titled 便签)
+    wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+}
+
+# Stores a copy of the only note as note `id`, changed by `assignments` (SQL).
+copy_note() {
+    sql "CREATE TEMP TABLE copy AS SELECT * FROM notes; UPDATE copy SET id = '$1', $2;
+         INSERT INTO notes SELECT * FROM copy;"
+}
+
+# The double's number for the view that shows note `id`.
+view_of_note() {
+    webview2_lines ".call == \"Navigate\" and (.uri | endswith(\"#note/$1\"))" | jq -r .view | head -n1
+}
 
 # A note's stored rectangle as "x,y wxh" (whole pixels: the tests run at scale 1).
 stored_rect() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height) FROM notes WHERE id = '$1'"; }
