@@ -201,6 +201,7 @@ view_of_note() {
 
 # A note's stored rectangle as "x,y wxh" (whole pixels: the tests run at scale 1).
 stored_rect() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height) FROM notes WHERE id = '$1'"; }
+stored_rect_is() { [[ "$(stored_rect "$1")" == "$2" ]]; }
 
 # --- the test double's log ------------------------------------------------------
 

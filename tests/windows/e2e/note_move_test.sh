@@ -9,15 +9,14 @@ start_with_welcome_note
 window=${NOTE_WINDOW}
 id=$(sql "SELECT id FROM notes")
 [[ "$(stored_rect "${id}")" == "148,148 300x340" ]] || fail "the welcome note is stored at $(stored_rect "${id}")"
-stored_rect_is() { [[ "$(stored_rect "${id}")" == "$1" ]]; }
 
 drag 190 163 500 300  # by the header: 310 right, 137 down
 wait_until 10 geometry_is "${window}" "458,285 300x340" || fail "the drag left the note at $(geometry_of "${window}")"
 webview2_logged '.event == "press"' || fail "the press did not reach the note's page"
-wait_until 10 stored_rect_is "458,285 300x340" || fail "the dragged note is stored at $(stored_rect "${id}")"
+wait_until 10 stored_rect_is "${id}" "458,285 300x340" || fail "the dragged note is stored at $(stored_rect "${id}")"
 
 xdotool windowmove "${window}" 600 400
-wait_until 10 stored_rect_is "600,400 300x340" || fail "the moved note is stored at $(stored_rect "${id}")"
+wait_until 10 stored_rect_is "${id}" "600,400 300x340" || fail "the moved note is stored at $(stored_rect "${id}")"
 
 stop_program
 start_win_program
