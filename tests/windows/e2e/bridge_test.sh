@@ -38,4 +38,5 @@ jq -e '.ok == false and (.error | length > 0) and (has("value") | not)' <<<"${fa
 changed='.call == "PostWebMessageAsJson" and .message.kind == "event" and .message.name == "note://changed"
          and .message.payload == "\"e2e-writer\""'
 wait_until 10 webview2_logged ".view == ${reader} and ${changed}" || fail "the other note's page heard no note://changed"
+check_double_log_is_clean
 echo PASS

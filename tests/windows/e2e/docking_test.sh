@@ -39,4 +39,5 @@ start_win_program
 window=$(wait_for_window_titled 便签)
 wait_until 10 geometry_is "${window}" "1272,398 8x240" || fail "the strip came back at $(geometry_of "${window}")"
 docked_row_is "1272,398 8x240|right|1" || fail "the restart undocked the note: $(docked_row)"
+check_double_log_is_clean
 echo PASS

@@ -209,6 +209,15 @@ stored_rect_is() { [[ "$(stored_rect "$1")" == "$2" ]]; }
 webview2_lines() { [[ -f "${WEBVIEW2_LOG}" ]] && jq -c "select($1)" "${WEBVIEW2_LOG}"; }
 webview2_logged() { [[ -n "$(webview2_lines "$1")" ]]; }
 
+# The shell stayed within what the runtime offers and allows: nothing the
+# double leaves out, no call off the UI thread or after Close, no message
+# that is not JSON, nothing from the network.
+check_double_log_is_clean() {
+    local bad
+    bad=$(webview2_lines '.unimplemented or .wrong_thread or .after_close or .invalid_json or .network')
+    [[ -z "${bad}" ]] || fail "the shell went beyond the runtime: ${bad}"
+}
+
 # On failure the double's log and Wine's output go with the Linux harness's report.
 fail() {
     echo "FAIL: $*" >&2

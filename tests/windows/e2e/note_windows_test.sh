@@ -73,6 +73,5 @@ for resource in "script text/javascript" "stylesheet text/css"; do
                      and (.headers[\"content-type\"] | startswith(\"${resource#* }\")) and .bytes > 0" ||
         fail "the page's ${resource% *} was not served as ${resource#* }"
 done
-! webview2_logged '.network == true' || fail "a page went to the network: $(webview2_lines '.network == true')"
-! webview2_logged '.wrong_thread == true' || fail "the shell called the browser off its thread"
+check_double_log_is_clean
 echo PASS
