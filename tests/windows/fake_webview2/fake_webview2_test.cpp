@@ -473,6 +473,53 @@ TEST_F(FakeWebView2, PressesAndPointerEntriesInTheViewPlayTheirSteps) {
     EXPECT_EQ(lines_with({{"event", "pointer_enter"}}).size(), 2u);
 }
 
+TEST_F(FakeWebView2, PageStepsRaiseTheRuntimesEvents) {
+    write_script({{"pages",
+                   {{{"match", ""},
+                     {"steps", {{{"new_window", "https://example.com/popup"}},
+                                {{"process_failed", "render"}},
+                                {{"navigate", "https://example.com/"}}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    ASSERT_NO_FATAL_FAILURE(serve_pages());
+    EventRegistrationToken token{};
+    // As a shell does: only the page set's own addresses may load.
+    webview_->add_NavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                         [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                             LPWSTR uri = nullptr;
+                                             args->get_Uri(&uri);
+                                             return args->put_Cancel(!taken(uri).starts_with(kOrigin));
+                                         })
+                                         .get(),
+                                     &token);
+    std::vector<std::wstring> popups;
+    std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND> failures;
+    webview_->add_NewWindowRequested(handler<ICoreWebView2NewWindowRequestedEventHandler>(
+                                         [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                             LPWSTR uri = nullptr;
+                                             args->get_Uri(&uri);
+                                             popups.push_back(taken(uri));
+                                             return args->put_Handled(TRUE);
+                                         })
+                                         .get(),
+                                     &token);
+    webview_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
+                                    [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                        COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                        args->get_ProcessFailedKind(&kind);
+                                        failures.push_back(kind);
+                                        return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+    ASSERT_EQ(webview_->Navigate(L"https://quillpad.assets/index.html"), S_OK);
+    ASSERT_TRUE(pump_until([&] { return logged({{"event", "NavigationStarting"}, {"uri", "https://example.com/"}}); }));
+    EXPECT_EQ(popups, std::vector<std::wstring>{L"https://example.com/popup"});
+    EXPECT_TRUE(logged({{"event", "NewWindowRequested"}, {"handled", true}}));
+    EXPECT_EQ(failures, std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND>{COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED});
+    EXPECT_TRUE(logged({{"event", "NavigationStarting"}, {"uri", "https://example.com/"}, {"user", true},
+                        {"cancelled", true}}));
+}
+
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {
     SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_MISSING", L"1");
     LPWSTR version = reinterpret_cast<LPWSTR>(1);
