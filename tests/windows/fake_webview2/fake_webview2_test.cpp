@@ -293,6 +293,8 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     settings->Release();
     const std::wstring page = std::wstring(kOrigin) + L"index.html#note/n1";
     ASSERT_EQ(webview_->Navigate(page.c_str()), S_OK);
+    // Too early: the runtime would drop it, and the log says so.
+    ASSERT_EQ(webview_->PostWebMessageAsJson(LR"({"kind":"early"})"), S_OK);
 
     ASSERT_TRUE(pump_until([&] { return logged({{"script", "done"}}); })) << log_text();
     // The host saw both requests and both messages, from the page's address.
@@ -317,9 +319,10 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     EXPECT_EQ(document[0]["headers"]["content-security-policy"], "default-src 'self'");
     EXPECT_EQ(document[0]["bytes"], kPage.size());
     EXPECT_TRUE(logged({{"event", "WebResourceRequested"}, {"context", "script"}, {"status", 200}}));
-    const auto replies = lines_with({{"call", "PostWebMessageAsJson"}});
+    const auto replies = lines_with({{"call", "PostWebMessageAsJson"}, {"message", {{"kind", "reply"}, {"id", 1}, {"ok", true}, {"value", "{}"}}}});
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0]["message"]["id"], 1);
+    EXPECT_FALSE(replies[0].contains("before_document"));
+    EXPECT_TRUE(logged({{"call", "PostWebMessageAsJson"}, {"message", {{"kind", "early"}}}, {"before_document", true}}));
     EXPECT_TRUE(logged({{"script", "waited"}}));
     EXPECT_TRUE(logged({{"call", "put_Bounds"}, {"bounds", {0, 0, 320, 240}}}));
     EXPECT_TRUE(logged({{"call", "put_AreDevToolsEnabled"}, {"value", false}}));

@@ -220,6 +220,7 @@ void WebView::page_navigates(const std::wstring& uri, bool user) {
             {"cancelled", args->cancelled()}});
     if (args->cancelled()) return complete_navigation(navigation, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     stop_players();  // a new document ends the old one's script
+    document_ready_ = false;
     source_ = uri;
     page_ = page_for(utf8(uri.c_str()));
     if (surface_) InvalidateRect(surface_, nullptr, TRUE);
@@ -277,6 +278,7 @@ void WebView::document_loaded(UINT64 navigation, const std::string& document) {
         for (const std::string& reference : page_->fetch) uris->push_back(resolve(source_, reference));
     Ref<WebView> self(this);
     fetch_in_turn(uris, 0, [self, navigation] {
+        self->document_ready_ = true;
         self->complete_navigation(navigation, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
         if (self->page_) self->play(self->page_->steps);
     });
@@ -330,7 +332,9 @@ void WebView::pointer_entered() {
 }
 
 void WebView::host_posted(const char* call, json message) {
-    record({{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}});
+    json line = {{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}};
+    if (!document_ready_) line["before_document"] = true;  // a real runtime would not deliver it
+    record(std::move(line));
     host_messages_.push_back(std::move(message));
     const auto players = players_;
     for (const auto& player : players) player->offer(host_messages_.back());

@@ -169,6 +169,8 @@ private:
     UINT64 navigations_ = 0;
     const PageScript* page_ = nullptr;
     bool closed_ = false;
+    // Between a navigation's start and its document, the runtime drops what the shell posts.
+    bool document_ready_ = false;
     HWND surface_ = nullptr;
     std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters_;
     std::vector<std::wstring> document_scripts_;
