@@ -330,6 +330,7 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0]["options"]["language"], "zh-CN");
     EXPECT_TRUE(created[0]["user_data_folder"].get<std::string>().ends_with("profile"));
+    EXPECT_EQ(created[0]["effective_user_data_folder"], created[0]["user_data_folder"]);
 }
 
 TEST_F(FakeWebView2, ShowsTheViewAsAChildWindowAtItsBoundsInThePagesColour) {
@@ -521,6 +522,17 @@ TEST_F(FakeWebView2, PageStepsRaiseTheRuntimesEvents) {
     EXPECT_EQ(failures, std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND>{COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED});
     EXPECT_TRUE(logged({{"event", "NavigationStarting"}, {"uri", "https://example.com/"}, {"user", true},
                         {"cancelled", true}}));
+}
+
+TEST_F(FakeWebView2, TheProfileVariableWinsOverTheFolderGiven) {
+    const std::wstring beside = (folder_ / L"便携 webview").wstring();
+    SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", beside.c_str());
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", nullptr);
+    const auto created = lines_with({{"call", "CreateCoreWebView2EnvironmentWithOptions"}});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(created[0]["user_data_folder"].get<std::string>().ends_with("profile"));
+    EXPECT_TRUE(created[0]["effective_user_data_folder"].get<std::string>().ends_with("便携 webview"));
 }
 
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {
