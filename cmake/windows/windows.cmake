@@ -34,7 +34,7 @@ quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
 # The Win32 + WebView2 window shell, with the page set compiled in.
 include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
 set(QUILLPAD_WIN32_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
-quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE} platform/win32/embedded_assets.hpp quillpad::platform::win32)
+quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE})
 quillpad_layer(win32shell FOLDER platform/win32 DEPENDS base platform os logging text
   LIBS quillpad_webview2_sdk user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
 target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})

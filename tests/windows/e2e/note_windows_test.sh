@@ -58,10 +58,10 @@ check_note() {  # id "x,y wxh" topmost
 check_note "${plain_id}" "400,220 260x300" false
 check_note e2e-pinned-note "820,120 240x280" true
 
-# Both views: see-through background, filling the window, the page set served with its policy.
+# Both views: see-through background, filling the window but for the 2-pixel margin that sizes it, the page set served with its policy.
 [[ "$(webview2_lines '.call == "put_DefaultBackgroundColor" and .argb == [0, 0, 0, 0]' | grep -c .)" -ge 2 ]] ||
     fail "a note's web view background is not transparent"
-webview2_logged '.call == "put_Bounds" and .bounds == [0, 0, 260, 300]' || fail "the plain note's view does not fill it"
+webview2_logged '.call == "put_Bounds" and .bounds == [2, 2, 258, 298]' || fail "the plain note's view does not fill it (inside its sizing margin)"
 documents=$(webview2_lines '.event == "WebResourceRequested" and .context == "document"')
 [[ -n "${documents}" ]] || fail "no page was served"
 unsafe=$(jq -c 'select(.status != 200 or (.headers["content-type"] | startswith("text/html") | not)
