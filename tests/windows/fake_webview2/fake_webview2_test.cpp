@@ -535,6 +535,18 @@ TEST_F(FakeWebView2, TheProfileVariableWinsOverTheFolderGiven) {
     EXPECT_TRUE(created[0]["effective_user_data_folder"].get<std::string>().ends_with("便携 webview"));
 }
 
+TEST_F(FakeWebView2, AOnceStepPlaysOnlyAtTheFirstLoad) {
+    write_script({{"pages", {{{"match", "#once-test"}, {"steps", {{{"post", "only once"}, {"once", true}}, {{"post", "every time"}}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    ASSERT_NO_FATAL_FAILURE(serve_pages());
+    ASSERT_NO_FATAL_FAILURE(answer_messages());
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(webview_->Navigate(L"https://quillpad.assets/index.html#once-test"), S_OK);
+        ASSERT_TRUE(pump_until([&] { return lines_with({{"script", "done"}}).size() == size_t(load + 1); }));
+    }
+    EXPECT_EQ(messages_, (std::vector<std::string>{"only once", "every time", "every time"}));
+}
+
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {
     SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_MISSING", L"1");
     LPWSTR version = reinterpret_cast<LPWSTR>(1);

@@ -384,9 +384,21 @@ std::function<void()> Player::resume() {
     };
 }
 
+// A step marked "once" plays the first time only, in this process: a page
+// that crashes once, and not again when it is loaded anew.
+namespace {
+
+bool played_before(const json& step) {
+    static std::set<std::string> played;
+    return step.value("once", false) && !played.insert(step.dump()).second;
+}
+
+}  // namespace
+
 void Player::next() {
     while (!stopped_ && at_ < steps_.size() && !view_->closed()) {
         const json step = steps_[at_++];
+        if (played_before(step)) continue;
         record({{"view", view_->id()}, {"script", "step"}, {"step", step}});
         if (step.contains("sleep_ms")) {
             timer_ = after(step["sleep_ms"].get<unsigned>(), resume());
