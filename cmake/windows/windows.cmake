@@ -51,9 +51,9 @@ target_link_libraries(quillpad PRIVATE quillpad_app quillpad_win32shell quillpad
 quillpad_copy_runtime_dlls(quillpad)
 add_custom_command(TARGET quillpad POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLPAD_WEBVIEW2_DIR}/x64/WebView2Loader.dll $<TARGET_FILE_DIR:quillpad>)
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 
 if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
