@@ -119,6 +119,8 @@ protected:
     std::filesystem::path script_;
 };
 
+RECT rect_at_origin(const RECT& r) { return {0, 0, r.right - r.left, r.bottom - r.top}; }
+
 // Records what the core would see, from the main thread.
 struct SeenEvents {
     std::mutex mutex;
@@ -145,7 +147,7 @@ struct SeenEvents {
 TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
     Win32Shell shell;
     LONG_PTR style = 0, extended = 0;
-    RECT rect{};
+    RECT rect{}, client{};
     double scale = 0;
     PhysicalSize size;
     drive(shell, [&] {
@@ -155,12 +157,16 @@ TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
         style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         extended = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         GetWindowRect(hwnd, &rect);
+        GetClientRect(hwnd, &client);
         scale = shell.scale_factor("note-a");
         size = shell.outer_size("note-a");
         wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
     });
     EXPECT_TRUE(style & WS_POPUP);
-    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "the system sizes only a window with a sizing frame";
+    const RECT whole = rect_at_origin(rect);
+    EXPECT_TRUE(EqualRect(&client, &whole)) << "the frame takes no room";
     EXPECT_TRUE(extended & WS_EX_TOOLWINDOW) << "no taskbar entry";
     EXPECT_TRUE(extended & WS_EX_TOPMOST);
     EXPECT_EQ(scale, 1.0);
@@ -259,6 +265,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     shell.set_window_event_handler(seen.handler());
     int own_moves = -1, own_resizes = -1, user_moves = -1;
     RECT strip{};
+    LONG_PTR strip_style = 0;
     drive(shell, [&] {
         shell.create_window(note_options("note-b"));
         HWND hwnd = window_titled("便签 note-b");
@@ -267,6 +274,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
         shell.set_position("note-b", 0, 300);
         shell.set_resizable("note-b", false);
         GetWindowRect(hwnd, &strip);
+        strip_style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         own_moves = seen.count(WindowEventKind::Moved);
         own_resizes = seen.count(WindowEventKind::Resized);
         // As a drag by the user moves it: no request of the program.
@@ -281,6 +289,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     EXPECT_EQ(strip.top, 300);
     EXPECT_EQ(strip.right - strip.left, 8) << "the strip is not held to the user's minimum";
     EXPECT_EQ(strip.bottom - strip.top, 240);
+    EXPECT_FALSE(strip_style & WS_THICKFRAME) << "a strip is not sized by the user";
 }
 
 TEST_F(Win32ShellTest, AFramelessNoteIsSizedByItsEdgesUntilItIsAStrip) {
