@@ -493,5 +493,40 @@ TEST_F(Win32ShellTest, TheEndOfTheSessionEndsTheProgramAsItsQuitDoes) {
     EXPECT_EQ(code, 0);
 }
 
+// Run by ctest in a Wine prefix of its own whose desktop has 144 DPI
+// (win32_shell_at_150_percent): the core's logical pixels become physical
+// ones at 1.5, both ways.
+using Win32ShellScaled = Win32ShellTest;
+
+TEST_F(Win32ShellScaled, LogicalPixelsAreScaledByTheMonitorsFactor) {
+    if (GetDpiForSystem() != 144) GTEST_SKIP() << "needs a desktop at 144 DPI";
+    Win32Shell shell;
+    RECT created{}, strip{};
+    double scale = 0;
+    std::optional<MonitorInfo> monitor;
+    json bounds;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-k"));  // logical (120, 140) 300 x 340
+        HWND hwnd = window_titled("便签 note-k");
+        GetWindowRect(hwnd, &created);
+        scale = shell.scale_factor("note-k");
+        monitor = shell.current_monitor("note-k");
+        wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
+        for (const json& l : log_lines())
+            if (has(l, "call", "put_Bounds")) bounds = l["bounds"];
+        shell.set_size("note-k", 8, 240);
+        shell.set_position("note-k", 0, 300);
+        GetWindowRect(hwnd, &strip);
+    });
+    EXPECT_EQ(scale, 1.5);
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->scale, 1.5);
+    const RECT expected_created{180, 210, 180 + 450, 210 + 510};
+    EXPECT_TRUE(EqualRect(&created, &expected_created));
+    EXPECT_EQ(bounds, json::array({3, 3, 447, 507})) << "the sizing margin is scaled too";
+    const RECT expected_strip{0, 450, 12, 450 + 360};
+    EXPECT_TRUE(EqualRect(&strip, &expected_strip));
+}
+
 }  // namespace
 }  // namespace quillpad::platform::win32
