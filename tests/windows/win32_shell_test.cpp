@@ -86,6 +86,15 @@ protected:
         return found;
     }
 
+    // Waits until `count` pages have finished loading.
+    bool wait_for_loaded_pages(long count) const {
+        return wait_until([&] {
+            const auto lines = log_lines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == count;
+        });
+    }
+
     static bool has(const json& line, const char* key, const json& value) {
         return line.contains(key) && line[key] == value;
     }
@@ -240,12 +249,8 @@ TEST_F(Win32ShellTest, StoringAsksEveryPageAndWaitsForItsCalls) {
     drive(shell, [&] {
         shell.create_window(note_options("note-s1"));
         shell.create_window(note_options("note-s2"));
-        wait_until([&] {
-            const auto lines = log_lines();
-            return call_started && std::count_if(lines.begin(), lines.end(), [](const json& l) {
-                                       return has(l, "event", "NavigationCompleted");
-                                   }) == 2;
-        });
+        wait_for_loaded_pages(2);
+        wait_until([&] { return call_started.load(); });
         shell.store_pages(5000ms, [&] {
             answered_before_done = answered.load();
             stored = true;
@@ -426,11 +431,7 @@ TEST_F(Win32ShellTest, EventsGoToAllPagesOrToOne) {
     drive(shell, [&] {
         shell.create_window(note_options("note-e"));
         shell.create_window(note_options("note-f"));
-        wait_until([&] {
-            const auto lines = log_lines();
-            return std::count_if(lines.begin(), lines.end(),
-                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == 2;
-        });
+        wait_for_loaded_pages(2);
         shell.emit_all("note://changed", "n1");
         shell.emit_to("note-f", "remind://fired", {{"id", "n1"}, {"missed", false}});
         wait_for_line([](const json& l) { return l.contains("message") && l["message"].value("name", "") == "remind://fired"; });
