@@ -57,7 +57,8 @@ DWORD extended_style_for(const WindowOptions& options) {
     DWORD style = 0;
     if (options.skip_taskbar) style |= WS_EX_TOOLWINDOW;
     if (options.always_on_top) style |= WS_EX_TOPMOST;
-    if (options.opacity < 1) style |= WS_EX_LAYERED;
+    // Layered only once made (set_window_opacity): a window created layered
+    // is reported to keep its first size as the area WebView2 shows.
     return style;
 }
 
