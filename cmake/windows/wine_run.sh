@@ -21,6 +21,10 @@ case "$1" in
   # program). The first start also makes the prefix: once, not in parallel.
   --start-server)
     wine=${QUILLPAD_WINE:-/usr/lib/wine/wine64}
+    # A server left from an earlier run (it lingers for a minute, or longer
+    # when a run was cut short) would make the start fail: it goes first.
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -w </dev/null >/dev/null 2>&1 || true
     "$wineserver" -p60 </dev/null >/dev/null 2>&1
     # Wine's display-less driver: the tests' hidden windows need no X server.
     # Wine's own desktop process started with the prefix, before the
