@@ -13,7 +13,7 @@ use_page_script "$(note_page_script | jq -c --argjson expand "${expand}" '.pages
 start_with_welcome_note
 window=${NOTE_WINDOW}
 id=$(sql "SELECT id FROM notes")
-sleep 1
+wait_for_note_page "${id}"
 docked_row() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height), ifnull(edge, '-'), collapsed FROM notes"; }
 docked_row_is() { [[ "$(docked_row)" == "$1" ]]; }
 strip_view_bounds() { webview2_logged '.call == "put_Bounds" and .bounds == [0, 0, 8, 240]'; }

@@ -13,7 +13,7 @@ wait_until 10 geometry_is "${window}" "222,222 450x510" || fail "the note is at 
 id=$(sql "SELECT id FROM notes")
 [[ "$(stored_rect "${id}")" == "148,148 300x340" ]] || fail "the note is stored at $(stored_rect "${id}")"
 webview2_logged '.call == "put_Bounds" and .bounds == [3, 3, 447, 507]' || fail "the view does not fill the note inside its sizing margin (2 logical pixels)"
-sleep 1
+wait_for_note_page "${id}"
 
 drag 260 240 560 390
 wait_until 10 geometry_is "${window}" "522,372 450x510" || fail "the drag left the note at $(geometry_of "${window}")"

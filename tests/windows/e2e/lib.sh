@@ -239,3 +239,27 @@ colour_covers() {
     local x=$1 y=$2 w=$3 h=$4 colour=$5 min=$6
     awk -v s="$(colour_share "${x}" "${y}" "${w}" "${h}" "${colour}")" -v min="${min}" 'BEGIN { exit !(s >= min) }'
 }
+
+# The note's page has played its script (read its note, said it is ready):
+# only from then on does a press on it start a drag.
+note_page_done() { webview2_logged ".view == $(view_of_note "$1") and .script == \"done\""; }
+wait_for_note_page() { wait_until 30 note_page_done "$1" || fail "the page of note $1 did not finish loading"; }
+
+press_count() { webview2_lines '.event == "press"' | grep -c . || true; }
+press_count_above() { (( $(press_count) > $1 )); }
+
+# The Linux harness's drag, but the pointer moves only once the press has
+# reached the page: under Wine the press travels through the double to the
+# shell, which a loaded machine can take longer for than the drag's pauses.
+drag() {
+    local presses
+    presses=$(press_count)
+    xdotool mousemove "$1" "$2" mousedown 1
+    wait_until 20 press_count_above "${presses}" || { xdotool mouseup 1; fail "the press at $1,$2 reached no page"; }
+    sleep 0.3
+    xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.2
+    xdotool mousemove "$3" "$4"
+    sleep 0.3
+    xdotool mouseup 1
+}

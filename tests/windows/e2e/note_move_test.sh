@@ -9,6 +9,7 @@ start_with_welcome_note
 window=${NOTE_WINDOW}
 id=$(sql "SELECT id FROM notes")
 [[ "$(stored_rect "${id}")" == "148,148 300x340" ]] || fail "the welcome note is stored at $(stored_rect "${id}")"
+wait_for_note_page "${id}"
 
 drag 190 163 500 300  # by the header: 310 right, 137 down
 wait_until 10 geometry_is "${window}" "458,285 300x340" || fail "the drag left the note at $(geometry_of "${window}")"
