@@ -1,6 +1,6 @@
 # Script mode (cmake -P): writes a C++ source holding every file of ASSET_DIR
 # as bytes, with its name and MIME type, so the program needs no files beside it.
-# Inputs: ASSET_DIR, OUTPUT, HEADER (declares the table), NAMESPACE.
+# Inputs: ASSET_DIR, OUTPUT.
 include(${CMAKE_CURRENT_LIST_DIR}/byte_array.cmake)
 if(NOT EXISTS "${ASSET_DIR}/index.html")
   message(FATAL_ERROR "page set missing: ${ASSET_DIR}/index.html")
@@ -42,9 +42,9 @@ foreach(file IN LISTS files)
 endforeach()
 
 set(source "// Generated at build time from the page set; do not edit.
-#include \"${HEADER}\"
+#include \"platform/embedded_assets.hpp\"
 
-namespace ${NAMESPACE} {
+namespace quillpad::platform {
 namespace {
 ${arrays}
 const EmbeddedAsset assets[] = {
@@ -53,7 +53,7 @@ ${entries}};
 
 std::span<const EmbeddedAsset> embedded_assets() { return assets; }
 
-}  // namespace ${NAMESPACE}
+}  // namespace quillpad::platform
 ")
 file(WRITE "${OUTPUT}.tmp" "${source}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

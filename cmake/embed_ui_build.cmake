@@ -1,5 +1,5 @@
 # Script mode (cmake -P): builds the page set in UI_DIR with npm, then embeds
-# UI_DIR/dist. Inputs: UI_DIR, NPM, OUTPUT, EMBED_SCRIPT and what it takes (HEADER, NAMESPACE).
+# UI_DIR/dist. Inputs: UI_DIR, NPM, OUTPUT, EMBED_SCRIPT.
 if(NOT EXISTS "${UI_DIR}/node_modules")
   execute_process(COMMAND "${NPM}" ci WORKING_DIRECTORY "${UI_DIR}" RESULT_VARIABLE result)
   if(NOT result EQUAL 0)

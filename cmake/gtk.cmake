@@ -5,7 +5,7 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
 set(EMBEDDED_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
-quillpad_embed_page_set(${EMBEDDED_ASSETS_SOURCE} platform/gtk/embedded_assets.hpp quillpad::platform::gtk)
+quillpad_embed_page_set(${EMBEDDED_ASSETS_SOURCE})
 
 # The tray picture, compiled in like the page set.
 set(TRAY_ICON_SOURCE ${CMAKE_BINARY_DIR}/generated/tray_icon_png.cpp)

@@ -32,7 +32,25 @@ VIAddVersionKey /LANG=2052 "FileDescription" "${APP_NAME} 安装程序"
 VIAddVersionKey /LANG=2052 "LegalCopyright" "Vexmora"
 
 !include "MUI2.nsh"
+!include "LogicLib.nsh"
 !include "${FILES}"
+
+; Files of a running program cannot be replaced or removed: until the user
+; has quit it (or cancels, which ends the run with error level 2), nothing is
+; touched. Windows refuses to open a running program's file for writing.
+!macro QUILLPAD_WAIT_UNTIL_QUIT retry
+  ${retry}:
+  ${If} ${FileExists} "$INSTDIR\quillpad.exe"
+    ClearErrors
+    FileOpen $0 "$INSTDIR\quillpad.exe" a
+    ${If} ${Errors}
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${APP_NAME} 正在运行。请先在托盘菜单中选择“退出”，然后点“重试”。" /SD IDCANCEL IDRETRY ${retry}
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    FileClose $0
+  ${EndIf}
+!macroend
 !ifdef ICON
   !define MUI_ICON "${ICON}"
   !define MUI_UNICON "${ICON}"
@@ -48,6 +66,7 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "Vexmora"
 
 Section "install"
   SetShellVarContext current
+  !insertmacro QUILLPAD_WAIT_UNTIL_QUIT retry_install
   SetOutPath "$INSTDIR"
   !insertmacro QUILLPAD_INSTALL_FILES
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -71,6 +90,7 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext current
+  !insertmacro QUILLPAD_WAIT_UNTIL_QUIT retry_uninstall
   ; Start at logon goes with the program, but only the entry that names this
   ; copy: a portable copy registered under the same name keeps its own.
   ReadRegStr $0 HKCU "${RUN_KEY}" "${APP_ID}"

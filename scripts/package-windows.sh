@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows installer and the portable zip from a Windows build:
-#   scripts/package-windows.sh BUILD_DIR [PROGRAM]
-# PROGRAM is the program to package (BUILD_DIR/quillpad.exe unless given).
+#   scripts/package-windows.sh BUILD_DIR [PROGRAM [ICON]]
+# PROGRAM is the program to package (BUILD_DIR/quillpad.exe unless given),
+# ICON the installer's icon (BUILD_DIR/generated/quillpad.ico, the program's
+# own, unless given; NSIS's when there is none).
 # Writes BUILD_DIR/packages/Quillpad-<version>-setup.exe (NSIS, per-user,
 # installer/quillpad.nsi) and BUILD_DIR/packages/Quillpad-<version>-portable.zip
 # (the program's folder with the quillpad.portable marker beside it).
@@ -93,11 +95,9 @@ files_nsh="${work}/files.nsh"
     echo '!macroend'
 } >"${files_nsh}"
 
+icon=${3:-${build_dir}/generated/quillpad.ico}
 icon_args=()
-if command -v convert >/dev/null 2>&1; then
-    convert "${repo_root}/icons/quillpad-256.png" -define icon:auto-resize=256,48,32,16 "${work}/quillpad.ico"
-    icon_args=(-DICON="${work}/quillpad.ico")
-fi
+[[ -f "${icon}" ]] && icon_args=(-DICON="$(realpath "${icon}")")
 
 setup="${out_dir}/Quillpad-${version}-setup.exe"
 portable="${out_dir}/Quillpad-${version}-portable.zip"

@@ -18,6 +18,7 @@ readonly PACKAGES=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libgnutls30 googletest
   rsync unison faketime libfaketime
   nsis zip unzip
+  jq
 )
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -67,21 +67,9 @@ int run() {
         auto* application = new app::Application(*shell);
         shell->on_end_signals([application](int signal) { application->quit_on_signal(signal); });
         const int code = shell->run([shell, application, &claim] {
-            try {
-                application->startup();
-                serve_second_starts(*claim, *shell, *application);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
-                shell->exit_loop(1);
-            }
+            application->start_or_end([&] { serve_second_starts(*claim, *shell, *application); });
         });
-        // Workers are still running: end here rather than run static
-        // destructors under them, once the database is closed and the last
-        // log lines are written.
-        application->close_database();
-        application->flush_log();
-        std::fflush(nullptr);
-        std::_Exit(code);
+        application->end_process(code);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while building Quillpad: %s\n", error.what());
         return 1;

@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/second_start.hpp"
 #include "instance/win32/win_guard.hpp"
+#include "logging/logging.hpp"
 #include "platform/os/data_folder.hpp"
 #include "platform/win32/missing_runtime.hpp"
 #include "platform/win32/start_failure.hpp"
@@ -95,22 +96,14 @@ int run() {
     if (!shell) return exit_code;
     try {
         auto* application = new app::Application(*shell);
-        const int code = shell->run([shell, application, &second_starts] {
-            try {
-                application->startup();
-                second_starts.ready(*application);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
-                shell->exit_loop(1);
-            }
+        shell->on_session_end([application] {
+            logging::logger("app")->info("Windows 会话结束，正在退出");
+            application->quit(app::kTrayQuitWatchdog);
         });
-        // Workers are still running: end here rather than run static
-        // destructors under them, once the database is closed and the last
-        // log lines are written.
-        application->close_database();
-        application->flush_log();
-        std::fflush(nullptr);
-        std::_Exit(code);
+        const int code = shell->run([shell, application, &second_starts] {
+            application->start_or_end([&] { second_starts.ready(*application); });
+        });
+        application->end_process(code);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error while building Quillpad: %s\n", error.what());
         return 1;

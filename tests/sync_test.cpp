@@ -1420,7 +1420,10 @@ namespace {
 // skewed by minutes to hours and jumping forwards and back (now and then by
 // a month, so tombstones are purged). All share one master password; the
 // copier carries the key salt file like any other. Seeded:
-// QUILLPAD_SYNC_SEED replays a run.
+// QUILLPAD_SYNC_SEED replays a run: the operations and the copier's choices
+// repeat; note ids and salts do not, so a tie that the engine breaks by id
+// or by an encrypted text's keyed fingerprint may now and then go the
+// other way.
 class SeparateFolders {
 public:
     static constexpr const char* kPassword = "大家的主密码";
@@ -1451,7 +1454,7 @@ public:
     void copier_step() {
         ++step_;
         const size_t from = pick(size());
-        const auto names = carried_names(folders_[from]);
+        const auto names = in_replay_order(carried_names(folders_[from]), folders_[from]);
         if (!names.empty()) {
             const std::string& name = names[pick(names.size())];
             const std::string bytes = read_text(folders_[from] / name);
@@ -1519,6 +1522,21 @@ private:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // Note ids are random, so names in their own order would make the
+    // copier pick differently in each replay of a seed. A record's creation
+    // stamp comes from the run's clock and stays with its note.
+    std::vector<std::string> in_replay_order(std::vector<std::string> names, const fs::path& folder) {
+        auto key = [&](const std::string& name) -> const std::pair<int64_t, std::string>& {
+            auto known = replay_keys_.find(name);
+            if (known != replay_keys_.end()) return known->second;
+            const auto r = sync::parse_record(read_text(folder / name));
+            return replay_keys_[name] = {r ? r->note.created_at : 0, r ? r->note.content : name};
+        };
+        std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+            return std::tie(key(a), a) < std::tie(key(b), b);
+        });
+        return names;
+    }
     static void place(const fs::path& folder, const std::string& name, const std::string& bytes,
                       std::optional<fs::file_time_type> time) {
         const fs::path target = folder / name;
@@ -1530,7 +1548,8 @@ private:
     }
 
     std::mt19937 rng_;
-    int64_t clock_ = notes::now_millis() + kDay;
+    int64_t clock_ = 1'800'000'000'000;  // the same in every replay
+    std::map<std::string, std::pair<int64_t, std::string>> replay_keys_;
     std::vector<fs::path> folders_;
     std::vector<std::unique_ptr<Computer>> pcs_;
     std::vector<Copy> in_flight_;

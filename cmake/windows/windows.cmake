@@ -34,7 +34,7 @@ quillpad_unbuilt_layer(gtk FOLDER platform/gtk)
 # The Win32 + WebView2 window shell, with the page set compiled in.
 include(${CMAKE_SOURCE_DIR}/cmake/page_set.cmake)
 set(QUILLPAD_WIN32_ASSETS_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
-quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE} platform/win32/embedded_assets.hpp quillpad::platform::win32)
+quillpad_embed_page_set(${QUILLPAD_WIN32_ASSETS_SOURCE})
 quillpad_layer(win32shell FOLDER platform/win32 DEPENDS base platform os logging text
   LIBS quillpad_webview2_sdk user32 gdi32 ole32 shell32 shlwapi dwmapi shcore)
 target_sources(quillpad_win32shell PRIVATE ${QUILLPAD_WIN32_ASSETS_SOURCE})
@@ -51,6 +51,7 @@ target_link_libraries(quillpad PRIVATE quillpad_app quillpad_win32shell quillpad
 quillpad_copy_runtime_dlls(quillpad)
 add_custom_command(TARGET quillpad POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QUILLPAD_WEBVIEW2_DIR}/x64/WebView2Loader.dll $<TARGET_FILE_DIR:quillpad>)
+include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)
 
 # Everything but the desktop back end, for the shared core tests.
 add_library(quillpad_core INTERFACE)
@@ -60,4 +61,3 @@ if(QUILLPAD_BUILD_TESTS)
   enable_testing()
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/windows ${CMAKE_BINARY_DIR}/tests)
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/packages.cmake)

@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <thread>
@@ -283,6 +285,23 @@ void Application::close_database() {
     // waits instead of finding it gone.
     auto* held = new notes::NoteDb::Guard(ctx_->state->db.lock());
     logging::best_effort("app", "close the database", [&] { (*held)->reset(); });
+}
+
+void Application::start_or_end(const std::function<void()>& started) {
+    try {
+        startup();
+        started();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", error.what());
+        shell_.exit_loop(1);
+    }
+}
+
+void Application::end_process(int code) {
+    close_database();
+    flush_log();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 }  // namespace quillpad::app

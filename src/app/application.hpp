@@ -50,6 +50,14 @@ public:
     // still running until the process ends.
     void close_database();
 
+    // The shell's ready hook: start-up, then `started`; a start-up that
+    // fails is reported and ends the loop with exit code 1.
+    void start_or_end(const std::function<void()>& started);
+    // After the loop: workers are still running, so the process ends here
+    // with `code` rather than run static destructors under them, once the
+    // database is closed and the last log lines are written.
+    [[noreturn]] void end_process(int code);
+
     AppContext* context() { return ctx_.get(); }
 
     // Waits until every line logged so far is in the log file.

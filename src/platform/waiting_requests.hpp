@@ -4,6 +4,8 @@
 // running it, or the loop's end failing it with ShellError.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace quillpad::platform {
 
@@ -27,5 +29,19 @@ public:
 private:
     std::shared_ptr<Requests> requests_;
 };
+
+// Runs `fn` through `run_and_wait` (a shell's main-thread runner) and gives
+// back what it returned.
+template <typename RunAndWait, typename F>
+auto call_through(const RunAndWait& run_and_wait, F&& fn) -> std::invoke_result_t<F> {
+    using Result = std::invoke_result_t<F>;
+    if constexpr (std::is_void_v<Result>) {
+        run_and_wait(fn);
+    } else {
+        std::optional<Result> result;
+        run_and_wait([&] { result.emplace(fn()); });
+        return std::move(*result);
+    }
+}
 
 }  // namespace quillpad::platform

@@ -344,7 +344,8 @@ bool keeps_a_copy(Database& db, notes::ContentCipher& cipher, const SyncRecord& 
                   bool same_hash) {
     if (same_hash || (local.deleted && r.note.deleted) || based_on(r, local)) return false;
     if (!local.deleted && read_marker(db, kSeenKey, local.id) >= local.updated_at) return false;
-    const auto local_text = plain_text(db, cipher, local, vault::read_cipher(db, local.id));
+    const auto local_text =
+        plain_text(db, cipher, local, local.encrypted ? vault::read_cipher(db, local.id) : std::nullopt);
     const auto remote_text = plain_text(db, cipher, r.note, decoded_cipher(r));
     return !local_text || !remote_text || remote_text->find(*local_text) == std::string::npos;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/command_call.hpp"
-#include "platform/gtk/embedded_assets.hpp"
+#include "platform/embedded_assets.hpp"
 #include "platform/gtk/hotkeys.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/own_requests.hpp"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "platform/os/win32/wide.hpp"
 #include "platform/page_policy.hpp"
+#include "platform/win32/crash_budget.hpp"
 #include "platform/win32/win32_shell.hpp"
 #include "temp_folder.hpp"
 
@@ -63,15 +65,25 @@ protected:
         return lines;
     }
 
-    // The first log line that `matches`, waiting up to 10 s for it.
-    json wait_for_line(const std::function<bool(const json&)>& matches) const {
+    // Waits up to 10 s for `done`.
+    static bool wait_until(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            for (const json& line : log_lines())
-                if (matches(line)) return line;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(20ms);
         }
-        return nullptr;
+        return true;
+    }
+
+    // The first log line that `matches`, waiting up to 10 s for it.
+    json wait_for_line(const std::function<bool(const json&)>& matches) const {
+        json found;
+        wait_until([&] {
+            for (const json& line : log_lines())
+                if (matches(line)) return !(found = line).is_null();
+            return false;
+        });
+        return found;
     }
 
     static bool has(const json& line, const char* key, const json& value) {
@@ -171,6 +183,76 @@ TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
     EXPECT_TRUE(called("AddWebResourceRequestedFilter", "https://quillpad.assets/*", "uri"));
 }
 
+TEST_F(Win32ShellTest, TheSettingsWindowKeepsItsFrameAroundItsInnerSize) {
+    Win32Shell shell;
+    WindowOptions o;
+    o.label = "settings";
+    o.url = "index.html#settings";
+    o.title = "Tacklo 设置";
+    o.width = 720;
+    o.height = 540;
+    o.min_width = 640;
+    o.min_height = 480;
+    o.centered = true;
+    LONG_PTR style = 0, extended = 0;
+    RECT client{}, outer{};
+    std::optional<MonitorInfo> primary;
+    drive(shell, [&] {
+        shell.create_window(o);
+        HWND hwnd = window_titled("Tacklo 设置");
+        ASSERT_NE(hwnd, nullptr);
+        style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+        extended = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        GetClientRect(hwnd, &client);
+        GetWindowRect(hwnd, &outer);
+        primary = shell.primary_monitor();
+    });
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME);
+    EXPECT_FALSE(extended & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_LAYERED));
+    EXPECT_EQ(client.right, 720);
+    EXPECT_EQ(client.bottom, 540);
+    ASSERT_TRUE(primary && primary->work_area);
+    const WorkArea& area = *primary->work_area;
+    EXPECT_NEAR((outer.left + outer.right) / 2, area.x + static_cast<int>(area.width) / 2, 1);
+    EXPECT_NEAR((outer.top + outer.bottom) / 2, area.y + static_cast<int>(area.height) / 2, 1);
+}
+
+TEST_F(Win32ShellTest, StoringAsksEveryPageAndWaitsForItsCalls) {
+    const json store = {{"command", "save_note_content_cmd"}, {"args", {{"id", "s1"}, {"content", "x"}}}};
+    write_script({{"pages", {{{"match", "#note/note-s1"},
+                              {"steps", {{{"call", {{"channel", "quillpad"}, {"id", 1}, {"body", store}}}}}}}}}});
+    Win32Shell shell;
+    std::atomic<bool> call_started{false}, answered{false}, stored{false}, answered_before_done{false};
+    shell.set_command_handler([&](const std::string&, const nlohmann::json&) {
+        call_started = true;
+        std::this_thread::sleep_for(500ms);  // a slow store
+        answered = true;
+        return CommandReply::success(nullptr);
+    });
+    std::vector<std::string> scripts;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-s1"));
+        shell.create_window(note_options("note-s2"));
+        wait_until([&] {
+            const auto lines = log_lines();
+            return call_started && std::count_if(lines.begin(), lines.end(), [](const json& l) {
+                                       return has(l, "event", "NavigationCompleted");
+                                   }) == 2;
+        });
+        shell.store_pages(5000ms, [&] {
+            answered_before_done = answered.load();
+            stored = true;
+        });
+        wait_until([&] { return stored.load(); });
+        for (const json& l : log_lines())
+            if (has(l, "call", "ExecuteScript")) scripts.push_back(l["script"]);
+    });
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(answered_before_done) << "done before the page's call was answered";
+    EXPECT_EQ(scripts, std::vector<std::string>(2, "window.dispatchEvent(new Event('pagehide'));"));
+}
+
 TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     Win32Shell shell;
     SeenEvents seen;
@@ -199,6 +281,38 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     EXPECT_EQ(strip.top, 300);
     EXPECT_EQ(strip.right - strip.left, 8) << "the strip is not held to the user's minimum";
     EXPECT_EQ(strip.bottom - strip.top, 240);
+}
+
+TEST_F(Win32ShellTest, AFramelessNoteIsSizedByItsEdgesUntilItIsAStrip) {
+    Win32Shell shell;
+    struct Hits {
+        LRESULT left, corner, middle;
+    } resizable{}, strip{};
+    json bounds_resizable, bounds_strip;
+    const auto bounds_now = [&] {
+        json last;
+        for (const json& l : log_lines())
+            if (has(l, "call", "put_Bounds")) last = l["bounds"];
+        return last;
+    };
+    drive(shell, [&] {
+        shell.create_window(note_options("note-h"));  // at (120, 140), 300 x 340
+        HWND hwnd = window_titled("便签 note-h");
+        wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
+        const auto hit = [&](int x, int y) { return SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)); };
+        resizable = {hit(120, 300), hit(419, 479), hit(270, 300)};
+        bounds_resizable = bounds_now();
+        shell.set_resizable("note-h", false);
+        strip = {hit(120, 300), hit(419, 479), hit(270, 300)};
+        bounds_strip = bounds_now();
+    });
+    EXPECT_EQ(resizable.left, HTLEFT);
+    EXPECT_EQ(resizable.corner, HTBOTTOMRIGHT);
+    EXPECT_EQ(resizable.middle, HTCLIENT);
+    EXPECT_EQ(bounds_resizable, json::array({2, 2, 298, 338})) << "a margin to size the window by";
+    EXPECT_EQ(strip.left, HTCLIENT);
+    EXPECT_EQ(strip.corner, HTCLIENT);
+    EXPECT_EQ(bounds_strip, json::array({0, 0, 300, 340}));
 }
 
 TEST_F(Win32ShellTest, OnlyThePageSetIsServedAndNoPageLeavesIt) {
@@ -231,6 +345,35 @@ TEST_F(Win32ShellTest, OnlyThePageSetIsServedAndNoPageLeavesIt) {
     EXPECT_EQ(away["cancelled"], true);
     ASSERT_TRUE(opened.is_object());
     EXPECT_EQ(opened["handled"], true);
+}
+
+// The scripted page crashes every time it loads: it comes back a few times,
+// then stays down instead of spinning.
+TEST_F(Win32ShellTest, PagesComeBackWhenTheirProcessOrTheBrowserEnds) {
+    for (const char* which : {"render", "browser"}) {
+        SCOPED_TRACE(which);
+        std::filesystem::remove(log_);
+        write_script({{"pages", {{{"match", "#note/"}, {"steps", {{{"process_failed", which}}}}}}}});
+        Win32Shell shell;
+        int environments = 0, loads = 0, crashes = 0;
+        drive(shell, [&] {
+            shell.create_window(note_options(std::string("note-") + which));
+            wait_until([&] {
+                loads = environments = crashes = 0;
+                for (const json& l : log_lines()) {
+                    environments += has(l, "call", "CreateCoreWebView2EnvironmentWithOptions");
+                    loads += has(l, "call", "Navigate");
+                    crashes += has(l, "event", "ProcessFailed");
+                }
+                return crashes > CrashBudget::kPerMinute;
+            });
+            std::this_thread::sleep_for(300ms);  // nothing more comes
+            for (const json& l : log_lines()) loads -= has(l, "call", "Navigate");
+        });
+        EXPECT_EQ(loads, 0) << "loaded again after it stayed down";
+        EXPECT_EQ(crashes, 1 + CrashBudget::kPerMinute);
+        EXPECT_EQ(environments, std::string(which) == "browser" ? 1 + CrashBudget::kPerMinute : 1);
+    }
 }
 
 TEST_F(Win32ShellTest, APagesCallsReachTheCoreAndTheirAnswersComeBack) {
@@ -270,23 +413,28 @@ TEST_F(Win32ShellTest, APagesCallsReachTheCoreAndTheirAnswersComeBack) {
 
 TEST_F(Win32ShellTest, EventsGoToAllPagesOrToOne) {
     Win32Shell shell;
-    std::vector<json> to_a, to_b;
+    std::map<std::string, std::vector<json>> received;  // by page address
     drive(shell, [&] {
         shell.create_window(note_options("note-e"));
         shell.create_window(note_options("note-f"));
-        wait_for_line([](const json& l) { return has(l, "event", "NavigationCompleted") && has(l, "view", 2); });
+        wait_until([&] {
+            const auto lines = log_lines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == 2;
+        });
         shell.emit_all("note://changed", "n1");
         shell.emit_to("note-f", "remind://fired", {{"id", "n1"}, {"missed", false}});
         wait_for_line([](const json& l) { return l.contains("message") && l["message"].value("name", "") == "remind://fired"; });
+        std::map<int, std::string> page_of_view;
         for (const json& l : log_lines()) {
-            if (!has(l, "call", "PostWebMessageAsJson")) continue;
-            (l["view"] == 1 ? to_a : to_b).push_back(l["message"]);
+            if (has(l, "call", "Navigate")) page_of_view[l["view"].get<int>()] = l["uri"].get<std::string>();
+            if (has(l, "call", "PostWebMessageAsJson")) received[page_of_view[l["view"].get<int>()]].push_back(l["message"]);
         }
     });
     const json changed = json::parse(R"({"kind":"event","name":"note://changed","payload":"\"n1\""})");
     const json fired = json::parse(R"({"kind":"event","name":"remind://fired","payload":"{\"id\":\"n1\",\"missed\":false}"})");
-    EXPECT_EQ(to_a, std::vector<json>{changed});
-    EXPECT_EQ(to_b, (std::vector<json>{changed, fired}));
+    EXPECT_EQ(received["https://quillpad.assets/index.html#note/note-e"], std::vector<json>{changed});
+    EXPECT_EQ(received["https://quillpad.assets/index.html#note/note-f"], (std::vector<json>{changed, fired}));
 }
 
 TEST_F(Win32ShellTest, ClosingAsksTheCoreAndTheLastWindowEndsTheLoop) {
@@ -308,6 +456,31 @@ TEST_F(Win32ShellTest, ClosingAsksTheCoreAndTheLastWindowEndsTheLoop) {
     EXPECT_TRUE(kept);
     EXPECT_EQ(seen.count(WindowEventKind::CloseRequested), 1);
     EXPECT_EQ(seen.count(WindowEventKind::Destroyed), 1);
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(Win32ShellTest, TheEndOfTheSessionEndsTheProgramAsItsQuitDoes) {
+    Win32Shell shell;
+    std::atomic<bool> ended{false};
+    shell.on_session_end([&] {
+        ended = true;
+        shell.exit_loop(0);  // as quitting does, after the pages have stored
+    });
+    LRESULT may_end = 0;
+    std::thread driver;
+    const int code = shell.run([&] {
+        driver = std::thread([&] {
+            // As Windows does: to every top-level window (earlier tests' shells too).
+            may_end = TRUE;
+            for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"QuillpadShellMessages", nullptr));)
+                may_end &= SendMessageW(w, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+            for (HWND w = nullptr; (w = FindWindowExW(nullptr, w, L"QuillpadShellMessages", nullptr));)
+                SendNotifyMessageW(w, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);  // the loop may end meanwhile
+        });
+    });
+    driver.join();
+    EXPECT_EQ(may_end, TRUE);
+    EXPECT_TRUE(ended);
     EXPECT_EQ(code, 0);
 }
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/gtk/embedded_assets.hpp"
+#include "platform/embedded_assets.hpp"
 #include "platform/gtk/g_handles.hpp"
 #include "platform/page_policy.hpp"
 
@@ -45,12 +45,6 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer) {
 }
 
 }  // namespace
-
-const EmbeddedAsset* find_embedded_asset(std::string_view name) {
-    for (const EmbeddedAsset& asset : embedded_assets())
-        if (name == asset.name) return &asset;
-    return nullptr;
-}
 
 std::string page_address(const std::string& relative_url) {
     std::string_view relative = relative_url;

@@ -33,14 +33,8 @@ public:
 
     template <typename F>
     auto call(F&& fn) const -> std::invoke_result_t<F> {
-        using Result = std::invoke_result_t<F>;
-        if constexpr (std::is_void_v<Result>) {
-            run_and_wait(fn);
-        } else {
-            std::optional<Result> result;
-            run_and_wait([&] { result.emplace(fn()); });
-            return std::move(*result);
-        }
+        return call_through([this](const std::function<void()>& task) { run_and_wait(task); },
+                            std::forward<F>(fn));
     }
 
 private:

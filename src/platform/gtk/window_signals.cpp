@@ -1,6 +1,6 @@
 #include "platform/gtk/window_signals.hpp"
 
-#include "logging/best_effort.hpp"
+#include "platform/event_report.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/own_requests.hpp"
 #include "platform/gtk/page_recovery.hpp"
@@ -12,13 +12,7 @@
 namespace quillpad::platform::gtk {
 
 bool report(ShellWindow& w, WindowEventKind kind) {
-    const auto& handler = w.shell->window_event_handler;
-    if (!handler) return false;
-    // A failing handler must not take the main loop down.
-    bool handled = false;
-    logging::best_effort("shell", "window event handler",
-                         [&] { handled = handler(WindowEvent{w.label, kind}); });
-    return handled;
+    return report_window_event(w.shell->window_event_handler, w.label, kind);
 }
 
 namespace {

@@ -4,19 +4,13 @@
 
 #include "platform/os/win32/wide.hpp"
 #include "platform/page_policy.hpp"
-#include "platform/win32/embedded_assets.hpp"
+#include "platform/embedded_assets.hpp"
 #include "platform/win32/shell_state.hpp"
 
 namespace quillpad::platform::win32 {
 namespace {
 
 constexpr std::wstring_view kAppPrefix = L"https://quillpad.assets/";
-
-const EmbeddedAsset* find_asset(std::string_view name) {
-    for (const EmbeddedAsset& asset : embedded_assets())
-        if (name == asset.name) return &asset;
-    return nullptr;
-}
 
 std::wstring found_headers(const EmbeddedAsset& asset) {
     static const std::wstring policy = widen(content_security_policy(kAppOrigin));
@@ -63,7 +57,7 @@ std::string asset_name_of(std::wstring_view uri) {
 
 AssetResponse respond_to(std::wstring_view uri) {
     const std::string name = asset_name_of(uri);
-    const EmbeddedAsset* asset = name.empty() ? nullptr : find_asset(name);
+    const EmbeddedAsset* asset = name.empty() ? nullptr : find_embedded_asset(name);
     if (!asset) return {404, L"Not Found", L"Content-Type: text/plain; charset=utf-8", nullptr, 0};
     return {200, L"OK", found_headers(*asset), asset->data, asset->size};
 }

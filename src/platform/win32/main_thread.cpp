@@ -9,16 +9,25 @@ namespace {
 
 constexpr UINT kRunTask = WM_APP + 1;
 
-std::optional<LRESULT> run_posted_task(UINT message, WPARAM, LPARAM lparam) {
-    if (message != kRunTask) return std::nullopt;
+void run_posted_task(LPARAM lparam) {
     const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lparam));
     logging::log_what_escapes("shell", "主线程任务", *task);
-    return 0;
 }
 
 }  // namespace
 
-MainThread::MainThread() : id_(std::this_thread::get_id()), window_(L"QuillpadShellMessages", run_posted_task) {}
+MainThread::MainThread()
+    : id_(std::this_thread::get_id()),
+      window_(L"QuillpadShellMessages",
+              [this](UINT message, WPARAM wparam, LPARAM lparam) { return on_message(message, wparam, lparam); }) {}
+
+std::optional<LRESULT> MainThread::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == kRunTask) {
+        run_posted_task(lparam);
+        return 0;
+    }
+    return hook_ ? hook_(message, wparam, lparam) : std::nullopt;
+}
 
 void MainThread::post(std::function<void()> task) const {
     // Always queued, never run inline: posting from the main thread must not

@@ -22,6 +22,10 @@ public:
 
     bool is_current() const { return std::this_thread::get_id() == id_; }
 
+    // Messages of the hidden window other than posted work (a session
+    // ending); set on the main thread.
+    void set_message_hook(HiddenWindow::Handler hook) { hook_ = std::move(hook); }
+
     // Queues `task` without waiting; dropped once the window is gone.
     void post(std::function<void()> task) const;
 
@@ -36,18 +40,15 @@ public:
 
     template <typename F>
     auto call(F&& fn) const -> std::invoke_result_t<F> {
-        using Result = std::invoke_result_t<F>;
-        if constexpr (std::is_void_v<Result>) {
-            run_and_wait(fn);
-        } else {
-            std::optional<Result> result;
-            run_and_wait([&] { result.emplace(fn()); });
-            return std::move(*result);
-        }
+        return call_through([this](const std::function<void()>& task) { run_and_wait(task); },
+                            std::forward<F>(fn));
     }
 
 private:
+    std::optional<LRESULT> on_message(UINT message, WPARAM wparam, LPARAM lparam);
+
     std::thread::id id_;
+    HiddenWindow::Handler hook_;
     HiddenWindow window_;
     WaitingRequests requests_;
 };

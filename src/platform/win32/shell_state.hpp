@@ -22,6 +22,8 @@ struct ShellState {
     CallQueues command_calls;  // keyed by the calling window's label
     int calls_in_flight = 0;   // page command calls not yet answered
     int exit_code = 0;
+    bool browser_ended = false;  // every web view went with it; a new browser is on its way
+    CrashBudget browser_restarts;
     Hotkeys hotkeys;
     Tray tray;
     std::map<std::string, std::unique_ptr<ShellWindow>> windows;

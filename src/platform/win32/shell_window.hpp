@@ -3,6 +3,7 @@
 // the state the shell keeps for it. Main thread only.
 #include <string>
 
+#include "platform/win32/crash_budget.hpp"
 #include "platform/win32/webview2.hpp"
 
 namespace quillpad::platform::win32 {
@@ -28,6 +29,7 @@ struct ShellWindow {
     // them apart exactly, where GTK must guess from where the window lands.
     int own_changes = 0;
     bool page_loaded = false;
+    CrashBudget page_restarts;
 };
 
 // Marks the program's own change of a window for as long as it lives.

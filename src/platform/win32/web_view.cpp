@@ -5,6 +5,8 @@
 #include "platform/win32/asset_server.hpp"
 #include "platform/win32/page_bridge.hpp"
 #include "platform/win32/shell_state.hpp"
+#include "platform/win32/web_environment.hpp"
+#include "platform/win32/window_actions.hpp"
 
 namespace quillpad::platform::win32 {
 namespace {
@@ -59,11 +61,53 @@ void report_loads(ShellWindow& w) {
         &token);
 }
 
-void fit_to_window(ShellWindow& w) {
-    RECT client{};
-    GetClientRect(w.hwnd, &client);
-    w.controller->put_Bounds(client);
-    w.controller->put_IsVisible(TRUE);
+
+bool page_process_ended(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
+    return kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED ||
+           kind == COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_UNRESPONSIVE ||
+           kind == COREWEBVIEW2_PROCESS_FAILED_KIND_FRAME_RENDER_PROCESS_EXITED;
+}
+
+void load_page(ShellWindow& w) {
+    w.page_loaded = false;
+    w.view->Navigate(widen(page_address(w.url)).c_str());
+}
+
+// Out of the browser's own callback: a new browser, then every page again.
+void restart_browser_later(ShellState& shell) {
+    shell.main_thread.post([&shell] {
+        if (!shell.browser_ended) return;  // restarted already
+        shell.browser_ended = false;
+        logging::best_effort("shell", "restart the browser", [&] {
+            shell.environment = create_web_environment();
+            for (const auto& [label, window] : shell.windows) start_web_view(*window);
+        });
+    });
+}
+
+// A page whose process ended comes back by loading again; a browser that
+// ended takes every page with it, so all of them start anew.
+void recover_from_crashes(ShellWindow& w) {
+    EventRegistrationToken token{};
+    w.view->add_ProcessFailed(
+        ProcessFailed::make(IID_ICoreWebView2ProcessFailedEventHandler,
+                            [&w](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                args->get_ProcessFailedKind(&kind);
+                                logging::logger("shell")->warn("网页进程结束 ({}): {}", static_cast<int>(kind), w.label);
+                                if (page_process_ended(kind)) {
+                                    if (w.page_restarts.allow()) load_page(w);
+                                    return;
+                                }
+                                if (kind != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) return;
+                                ShellState& shell = *w.shell;
+                                for (const auto& [label, window] : shell.windows) forget_web_view(*window);
+                                if (shell.browser_ended || !shell.browser_restarts.allow()) return;
+                                shell.browser_ended = true;
+                                restart_browser_later(shell);
+                            })
+            .get(),
+        &token);
 }
 
 void attach(ShellWindow& w, ICoreWebView2Controller* controller) {
@@ -77,12 +121,21 @@ void attach(ShellWindow& w, ICoreWebView2Controller* controller) {
     serve_assets(w);
     keep_on_page_set(w);
     report_loads(w);
+    recover_from_crashes(w);
     attach_page_bridge(w);
-    fit_to_window(w);
-    w.view->Navigate(widen(page_address(w.url)).c_str());
+    fit_view(w);
+    w.controller->put_IsVisible(TRUE);
+    load_page(w);
 }
 
 }  // namespace
+
+void forget_web_view(ShellWindow& w) {
+    if (w.controller) w.controller->Close();
+    w.controller.reset();
+    w.view.reset();
+    w.page_loaded = false;
+}
 
 void start_web_view(ShellWindow& w) {
     ShellState& shell = *w.shell;

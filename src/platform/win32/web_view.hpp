@@ -7,5 +7,7 @@
 namespace quillpad::platform::win32 {
 
 void start_web_view(ShellWindow& w);
+// Lets go of the window's web view (its browser has ended).
+void forget_web_view(ShellWindow& w);
 
 }  // namespace quillpad::platform::win32

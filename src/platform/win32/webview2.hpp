@@ -23,6 +23,8 @@ using NewWindowRequested = Callback<ICoreWebView2NewWindowRequestedEventHandler,
                                     ICoreWebView2NewWindowRequestedEventArgs*>;
 using MessageReceived = Callback<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*,
                                  ICoreWebView2WebMessageReceivedEventArgs*>;
+using ProcessFailed = Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                               ICoreWebView2ProcessFailedEventArgs*>;
 using ScriptDone = Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 
 }  // namespace quillpad::platform::win32

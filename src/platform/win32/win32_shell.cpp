@@ -1,8 +1,10 @@
 #include "platform/win32/win32_shell.hpp"
 
+#include <chrono>
 #include <system_error>
 
 #include "logging/best_effort.hpp"
+#include "platform/event_report.hpp"
 #include "platform/os/executable.hpp"
 #include "platform/os/win32/run_entry.hpp"
 #include "platform/win32/monitors.hpp"
@@ -28,6 +30,24 @@ std::filesystem::path own_executable() {
     return *path;
 }
 
+// Windows ends the process soon after its session-end message is answered.
+constexpr auto kSessionEndLimit = std::chrono::seconds(3);
+
+// Runs the loop's messages until it is asked to end (the request is kept
+// for the loop itself) or the limit has passed.
+void finish_before_session_ends() {
+    const auto deadline = std::chrono::steady_clock::now() + kSessionEndLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return PostQuitMessage(static_cast<int>(message.wParam));
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
 // Sizes in logical pixels, and windows sharp on every monitor.
 void aware_of_each_monitor() { SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2); }
 
@@ -49,13 +69,7 @@ void ShellState::quit_loop(int code) {
 }
 
 bool report(ShellWindow& w, WindowEventKind kind) {
-    const auto& handler = w.shell->window_event_handler;
-    if (!handler) return false;
-    // A failing handler must not take the main thread down.
-    bool handled = false;
-    logging::best_effort("shell", "window event handler",
-                         [&] { handled = handler(WindowEvent{w.label, kind}); });
-    return handled;
+    return report_window_event(w.shell->window_event_handler, w.label, kind);
 }
 
 Win32Shell::Win32Shell() {
@@ -223,6 +237,17 @@ void Win32Shell::store_pages(std::chrono::milliseconds limit, std::function<void
     state_->main_thread.post([state = state_.get(), limit, done = std::move(done)]() mutable {
         ask_pages_to_store(*state, limit, std::move(done));
     });
+}
+
+void Win32Shell::on_session_end(std::function<void()> on_end) {
+    state_->main_thread.set_message_hook(
+        [on_end = std::move(on_end)](UINT message, WPARAM wparam, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_QUERYENDSESSION) return TRUE;
+            if (message != WM_ENDSESSION || !wparam) return std::nullopt;
+            logging::best_effort("shell", "end of session", on_end);
+            finish_before_session_ends();
+            return 0;
+        });
 }
 
 void Win32Shell::register_hotkey(const std::string& shortcut, std::function<void()> on_press) {

@@ -58,6 +58,11 @@ public:
     void exit_loop(int code) override;
     void store_pages(std::chrono::milliseconds limit, std::function<void()> done) override;
 
+    // Runs `on_end` on the main thread when the Windows session ends (log
+    // off, shut down), and lets the loop finish what it starts, a few
+    // seconds at most: the counterpart of the end signals on Linux.
+    void on_session_end(std::function<void()> on_end);
+
     void register_hotkey(const std::string& shortcut, std::function<void()> on_press) override;
     void unregister_all_hotkeys() override;
     void set_autostart(bool enabled) override;

@@ -10,6 +10,10 @@
 namespace quillpad::platform::win32 {
 namespace {
 
+// Logical pixels. A transparent window shows the desktop there; the page
+// itself is that much smaller than the window.
+constexpr double kResizeBorder = 2;
+
 constexpr UINT kQuietPlacement = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
 LONG physical(double logical, double scale) { return static_cast<LONG>(std::lround(logical * scale)); }
@@ -64,6 +68,20 @@ SIZE outer_size_for(const ShellWindow& w, double width, double height, double sc
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+int resize_border(const ShellWindow& w) {
+    if (w.decorated || !w.resizable) return 0;
+    return static_cast<int>(std::lround(kResizeBorder * window_scale(w)));
+}
+
+void fit_view(ShellWindow& w) {
+    if (!w.controller) return;
+    RECT bounds{};
+    GetClientRect(w.hwnd, &bounds);
+    const int border = resize_border(w);
+    InflateRect(&bounds, -border, -border);
+    w.controller->put_Bounds(bounds);
+}
+
 void show_window(ShellWindow& w) {
     const OwnChange own(w);  // showing places nothing anew
     ShowWindow(w.hwnd, SW_SHOW);
@@ -93,7 +111,8 @@ void set_topmost(ShellWindow& w, bool on_top) {
 
 void set_window_resizable(ShellWindow& w, bool resizable) {
     w.resizable = resizable;
-    if (!w.decorated) return;  // a frameless window has no border to size it by
+    fit_view(w);
+    if (!w.decorated) return;
     const LONG_PTR kept = GetWindowLongPtrW(w.hwnd, GWL_STYLE) & (WS_VISIBLE | WS_MINIMIZE);
     SetWindowLongPtrW(w.hwnd, GWL_STYLE, static_cast<LONG_PTR>(style_for(true, resizable)) | kept);
     place(w, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);

@@ -15,6 +15,13 @@ DWORD extended_style_for(const WindowOptions& options);
 // The outer size, physical pixels, of an inner size in logical pixels.
 SIZE outer_size_for(const ShellWindow& w, double width, double height, double scale);
 
+// A frameless window the user may size keeps a margin of this many physical
+// pixels around its web view to size it by (the browser's window would take
+// every press); 0 otherwise.
+int resize_border(const ShellWindow& w);
+// Keeps the web view over the window, inside that margin.
+void fit_view(ShellWindow& w);
+
 void show_window(ShellWindow& w);
 void hide_window(ShellWindow& w);
 void unminimize_window(ShellWindow& w);

@@ -1,8 +1,12 @@
 #include "platform/win32/window_procedure.hpp"
 
+#include <windowsx.h>
+
 #include <cmath>
+#include <optional>
 
 #include "logging/best_effort.hpp"
+#include "platform/win32/page_bridge.hpp"
 #include "platform/win32/shell_state.hpp"
 #include "platform/win32/window_actions.hpp"
 
@@ -13,11 +17,20 @@ ShellWindow* window_of(HWND hwnd) {
     return reinterpret_cast<ShellWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-void fit_view(ShellWindow& w) {
-    if (!w.controller) return;
-    RECT client{};
-    GetClientRect(w.hwnd, &client);
-    w.controller->put_Bounds(client);
+// A hit in the frameless window's own margin, outside the web view: one of
+// its edges or corners when the user may size it, else nothing.
+std::optional<LRESULT> edge_hit(ShellWindow& w, LPARAM lparam) {
+    const int border = resize_border(w);
+    if (border == 0) return std::nullopt;
+    RECT rect = outer_rect(w);
+    const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    const bool left = at.x < rect.left + border, right = at.x >= rect.right - border;
+    const bool top = at.y < rect.top + border, bottom = at.y >= rect.bottom - border;
+    if (top) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+    if (bottom) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    return std::nullopt;
 }
 
 // The user's minimum holds for the user's sizing only: the program may make
@@ -62,6 +75,8 @@ std::optional<LRESULT> handle(ShellWindow& w, UINT message, WPARAM wparam, LPARA
             if (w.controller) w.controller->NotifyParentWindowPositionChanged();
             if (w.own_changes == 0) report(w, WindowEventKind::Moved);
             return 0;
+        case WM_NCHITTEST:
+            return edge_hit(w, lparam);
         case WM_SIZE:
             fit_view(w);
             if (wparam != SIZE_MINIMIZED && w.own_changes == 0) report(w, WindowEventKind::Resized);
@@ -75,6 +90,10 @@ std::optional<LRESULT> handle(ShellWindow& w, UINT message, WPARAM wparam, LPARA
         case WM_ERASEBKGND:
             paint_background(w, reinterpret_cast<HDC>(wparam));
             return 1;
+        case WM_DWMCOMPOSITIONCHANGED:
+            // Without composition the page draws square corners, not black ones.
+            post_to_page(w, event_message("shell://composited", screen_is_composited() ? "true" : "false"));
+            return 0;
         case WM_ACTIVATE:
             report(w, LOWORD(wparam) == WA_INACTIVE ? WindowEventKind::FocusOut : WindowEventKind::FocusIn);
             return 0;

@@ -10,9 +10,8 @@ install_app "$2" fake
 expand='[{"call": {"channel": "quillpad", "id": 50, "body": {"command": "expand_note_cmd", "args": {"id": "{{id}}"}}}}]'
 use_page_script "$(note_page_script | jq -c --argjson expand "${expand}" '.pages[0].on_enter = $expand')"
 
-start_win_program
-window=$(wait_for_window_titled 便签)
-wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+start_with_welcome_note
+window=${NOTE_WINDOW}
 id=$(sql "SELECT id FROM notes")
 sleep 1
 docked_row() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height), ifnull(edge, '-'), collapsed FROM notes"; }
@@ -40,4 +39,5 @@ start_win_program
 window=$(wait_for_window_titled 便签)
 wait_until 10 geometry_is "${window}" "1272,398 8x240" || fail "the strip came back at $(geometry_of "${window}")"
 docked_row_is "1272,398 8x240|right|1" || fail "the restart undocked the note: $(docked_row)"
+check_double_log_is_clean
 echo PASS

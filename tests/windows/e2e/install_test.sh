@@ -52,6 +52,18 @@ E2E_PIDS+=("${PROGRAM_PID}")
 box=$(wait_for_window_titled "Tacklo Quillpad" 60)
 sleep 1
 kill -0 "${PROGRAM_PID}" 2>/dev/null || fail "the program ended while its message box was up"
+# While the program runs, neither a new install nor the uninstaller touches it.
+before=$(md5sum "${INSTALL_DIR}/quillpad.exe")
+code=0
+"${WINE}" "${SETUP}" /S </dev/null >>"${E2E_DIR}/setup.log" 2>&1 || code=$?
+[[ "${code}" -eq 2 ]] || fail "an install over the running program ended with ${code}, not 2"
+code=0
+"${WINE}" "${INSTALL_DIR}/uninstall.exe" /S _?="$(windows_path "${INSTALL_DIR}")" </dev/null >>"${E2E_DIR}/setup.log" 2>&1 || code=$?
+[[ "${code}" -eq 2 ]] || fail "an uninstall of the running program ended with ${code}, not 2"
+[[ "$(md5sum "${INSTALL_DIR}/quillpad.exe")" == "${before}" ]] || fail "the running program's file was changed"
+for file in WebView2Loader.dll e_sqlite3.dll libsodium.dll; do
+    [[ -f "${INSTALL_DIR}/${file}" ]] || fail "the refused uninstall removed ${file}"
+done
 import -window root "${E2E_DIR}/missing-runtime.png" 2>/dev/null || true
 # Closed as a user would: the box has the focus, Enter presses its button.
 xdotool windowactivate --sync "${box}" 2>/dev/null || xdotool windowfocus --sync "${box}" 2>/dev/null || true

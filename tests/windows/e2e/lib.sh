@@ -111,6 +111,14 @@ SCRIPT
 }
 readonly NOTE_FILL="#FFF7C2"
 
+# The usual start of a case on the program: begun, the program installed with
+# the double, every note's page playing note_page_script.
+wine_e2e_notes() {
+    wine_e2e_begin "$1"
+    install_app "$2" fake
+    use_page_script "$(note_page_script)"
+}
+
 # Starts the installed program under Wine in the background; its output goes to program-<n>.log.
 start_win_program() {
     local run=${#E2E_PIDS[@]}
@@ -153,7 +161,8 @@ window_opacity() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -o '
 
 # Windows' own description of the top-level windows of a window class, one
 # JSON line each (window_info.exe: title, x, y, width, height, visible,
-# popup, caption, toolwindow, appwindow, topmost, layered, alpha, owner).
+# popup, caption, toolwindow, appwindow, topmost, layered, alpha, owner,
+# texts: those of its child windows).
 windows_of_class() { "${WINE}" "${QUILLPAD_WINDOW_INFO:?}" "$1" 2>/dev/null | tr -d '\r'; }
 
 # The description of the visible window of a class whose title is `title`.
@@ -171,14 +180,43 @@ registry_value() {
 shown_notes() { windows_of_class QuillpadWindow | jq -c 'select(.visible and .title == "便签")'; }
 shown_note_count_is() { [[ "$(shown_notes | grep -c .)" == "$1" ]]; }
 
+# Starts the program and waits for the welcome note of a first run, shown
+# (its X window in NOTE_WINDOW) and stored.
+start_with_welcome_note() {
+    start_win_program
+    NOTE_WINDOW=$(wait_for_window_titled 便签)
+    wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+}
+
+# Stores a copy of the only note as note `id`, changed by `assignments` (SQL).
+copy_note() {
+    sql "CREATE TEMP TABLE copy AS SELECT * FROM notes; UPDATE copy SET id = '$1', $2;
+         INSERT INTO notes SELECT * FROM copy;"
+}
+
+# The double's number for the view that shows note `id`.
+view_of_note() {
+    webview2_lines ".call == \"Navigate\" and (.uri | endswith(\"#note/$1\"))" | jq -r .view | head -n1
+}
+
 # A note's stored rectangle as "x,y wxh" (whole pixels: the tests run at scale 1).
 stored_rect() { sql "SELECT printf('%d,%d %dx%d', x, y, width, height) FROM notes WHERE id = '$1'"; }
+stored_rect_is() { [[ "$(stored_rect "$1")" == "$2" ]]; }
 
 # --- the test double's log ------------------------------------------------------
 
 # The log's lines that `jq` selects (one compact JSON object per line).
 webview2_lines() { [[ -f "${WEBVIEW2_LOG}" ]] && jq -c "select($1)" "${WEBVIEW2_LOG}"; }
 webview2_logged() { [[ -n "$(webview2_lines "$1")" ]]; }
+
+# The shell stayed within what the runtime offers and allows: nothing the
+# double leaves out, no call off the UI thread or after Close, no message
+# that is not JSON, nothing from the network.
+check_double_log_is_clean() {
+    local bad
+    bad=$(webview2_lines '.unimplemented or .wrong_thread or .after_close or .invalid_json or .network')
+    [[ -z "${bad}" ]] || fail "the shell went beyond the runtime: ${bad}"
+}
 
 # On failure the double's log and Wine's output go with the Linux harness's report.
 fail() {

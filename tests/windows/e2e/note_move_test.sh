@@ -3,24 +3,20 @@
 # moved by the window manager both store their new rectangle, and the next
 # start puts the note back there.
 source "$(dirname "$0")/lib.sh"
-wine_e2e_begin "$1"
-install_app "$2" fake
-use_page_script "$(note_page_script)"
+wine_e2e_notes "$@"
 
-start_win_program
-window=$(wait_for_window_titled 便签)
-wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+start_with_welcome_note
+window=${NOTE_WINDOW}
 id=$(sql "SELECT id FROM notes")
 [[ "$(stored_rect "${id}")" == "148,148 300x340" ]] || fail "the welcome note is stored at $(stored_rect "${id}")"
-stored_rect_is() { [[ "$(stored_rect "${id}")" == "$1" ]]; }
 
 drag 190 163 500 300  # by the header: 310 right, 137 down
 wait_until 10 geometry_is "${window}" "458,285 300x340" || fail "the drag left the note at $(geometry_of "${window}")"
 webview2_logged '.event == "press"' || fail "the press did not reach the note's page"
-wait_until 10 stored_rect_is "458,285 300x340" || fail "the dragged note is stored at $(stored_rect "${id}")"
+wait_until 10 stored_rect_is "${id}" "458,285 300x340" || fail "the dragged note is stored at $(stored_rect "${id}")"
 
 xdotool windowmove "${window}" 600 400
-wait_until 10 stored_rect_is "600,400 300x340" || fail "the moved note is stored at $(stored_rect "${id}")"
+wait_until 10 stored_rect_is "${id}" "600,400 300x340" || fail "the moved note is stored at $(stored_rect "${id}")"
 
 stop_program
 start_win_program

@@ -4,20 +4,14 @@
 # a pinned note stays on top and the other does not; each window's view
 # shows that note's page, served with the page set's security policy.
 source "$(dirname "$0")/lib.sh"
-wine_e2e_begin "$1"
-install_app "$2" fake
-use_page_script "$(note_page_script)"
+wine_e2e_notes "$@"
 
-start_win_program
-wait_for_window_titled 便签 >/dev/null
-wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+start_with_welcome_note
 stop_program
 
 # The welcome note moved and resized, and a pinned copy of it elsewhere.
-sql "UPDATE notes SET x = 400, y = 220, width = 260, height = 300, pinned = 0;
-     CREATE TEMP TABLE copy AS SELECT * FROM notes;
-     UPDATE copy SET id = 'e2e-pinned-note', x = 820, y = 120, width = 240, height = 280, pinned = 1;
-     INSERT INTO notes SELECT * FROM copy;"
+sql "UPDATE notes SET x = 400, y = 220, width = 260, height = 300, pinned = 0"
+copy_note e2e-pinned-note "x = 820, y = 120, width = 240, height = 280, pinned = 1"
 plain_id=$(sql "SELECT id FROM notes WHERE id <> 'e2e-pinned-note'")
 rm -f "${WEBVIEW2_LOG}"
 
@@ -27,7 +21,7 @@ wait_until 30 shown_note_count_is 2 || fail "not both notes shown: $(windows_of_
 # The window whose view shows note `id`, as window_info describes it.
 window_of_note() {
     local view parent
-    view=$(webview2_lines ".call == \"Navigate\" and (.uri | endswith(\"#note/$1\"))" | jq -r .view | head -n1)
+    view=$(view_of_note "$1")
     parent=$(webview2_lines ".call == \"CreateCoreWebView2Controller\" and .view == ${view:-0}" | jq -r .parent)
     shown_notes | jq -c "select(.hwnd == ${parent:-0})" | grep .
 }
@@ -64,16 +58,20 @@ check_note() {  # id "x,y wxh" topmost
 check_note "${plain_id}" "400,220 260x300" false
 check_note e2e-pinned-note "820,120 240x280" true
 
-# Both views: see-through background, filling the window, the page set served with its policy.
+# Both views: see-through background, filling the window but for the 2-pixel margin that sizes it, the page set served with its policy.
 [[ "$(webview2_lines '.call == "put_DefaultBackgroundColor" and .argb == [0, 0, 0, 0]' | grep -c .)" -ge 2 ]] ||
     fail "a note's web view background is not transparent"
-webview2_logged '.call == "put_Bounds" and .bounds == [0, 0, 260, 300]' || fail "the plain note's view does not fill it"
+webview2_logged '.call == "put_Bounds" and .bounds == [2, 2, 258, 298]' || fail "the plain note's view does not fill it (inside its sizing margin)"
 documents=$(webview2_lines '.event == "WebResourceRequested" and .context == "document"')
 [[ -n "${documents}" ]] || fail "no page was served"
 unsafe=$(jq -c 'select(.status != 200 or (.headers["content-type"] | startswith("text/html") | not)
                 or (.headers["content-security-policy"] // "" | contains("default-src '"'none'"'") | not))' \
          <<<"${documents}")
 [[ -z "${unsafe}" ]] || fail "a page was served without its policy: ${unsafe}"
-! webview2_logged '.network == true' || fail "a page went to the network: $(webview2_lines '.network == true')"
-! webview2_logged '.wrong_thread == true' || fail "the shell called the browser off its thread"
+for resource in "script text/javascript" "stylesheet text/css"; do
+    webview2_logged ".event == \"WebResourceRequested\" and .context == \"${resource% *}\" and .status == 200
+                     and (.headers[\"content-type\"] | startswith(\"${resource#* }\")) and .bytes > 0" ||
+        fail "the page's ${resource% *} was not served as ${resource#* }"
+done
+check_double_log_is_clean
 echo PASS

@@ -3,13 +3,9 @@
 # code 0, before it makes a browser of its own; the running program answers
 # with a new note window, and keeps running.
 source "$(dirname "$0")/lib.sh"
-wine_e2e_begin "$1"
-install_app "$2" fake
-use_page_script "$(note_page_script)"
+wine_e2e_notes "$@"
 
-start_win_program
-wait_for_window_titled 便签 >/dev/null
-wait_until 20 sql_has_row "SELECT 1 FROM notes WHERE width IS NOT NULL" || fail "the first run stored no note"
+start_with_welcome_note
 wait_until 10 shown_note_count_is 1 || fail "the first run shows $(shown_notes | grep -c .) notes"
 primary=$(webview2_lines '.call == "CreateCoreWebView2EnvironmentWithOptions"' | jq -r .pid)
 

@@ -14,6 +14,7 @@ live_notes() { sql "SELECT COUNT(*) FROM notes WHERE deleted = 0"; }
 live_notes_are() { [[ "$(live_notes)" == "$1" ]]; }
 
 # The icon as Wine's explorer docks it, once trayer has given it its size.
+# Looked for before any hover: the icon's tooltip is explorer's window too.
 wine_tray_icon() {
     local icon
     icon=$(windows_of explorer.exe | head -n1 | grep .) || return 1
@@ -21,12 +22,11 @@ wine_tray_icon() {
     (( BASH_REMATCH[1] >= 16 && BASH_REMATCH[2] >= 16 )) || return 1
     echo "${icon}"
 }
+TRAY_ICON=""
 
 click_wine_tray_icon() {
-    local button=$1 count=${2:-1} icon
-    wait_until 10 wine_tray_icon || fail "no tray icon"
-    icon=$(wine_tray_icon) || fail "no tray icon"
-    xdotool mousemove --window "${icon}" 10 15 click --repeat "${count}" --delay 100 "${button}"
+    local button=$1 count=${2:-1}
+    xdotool mousemove --window "${TRAY_ICON}" 10 15 click --repeat "${count}" --delay 100 "${button}"
 }
 
 # The popup menu (Windows' class #32768) as the X server has it.
@@ -59,6 +59,7 @@ choose_tray_item() {
 start_win_program
 wait_for_window_titled 便签 >/dev/null
 wait_until 20 wine_tray_icon || fail "the tray icon never reached the notification area"
+TRAY_ICON=$(wine_tray_icon)
 (( $(log_count "系统托盘") == 0 )) || fail "warned of a missing notification area"
 wait_until 20 live_notes_are 1 || fail "no welcome note: $(live_notes)"
 
@@ -77,12 +78,13 @@ wait_until 10 shown_note_count_is 2 || fail "show all brought back $(shown_notes
 live_notes_are 2 || fail "the menu created notes"
 
 choose_tray_item 4   # 所有便签…
-wait_until 20 window_titled "所有便签" >/dev/null || fail "所有便签… opened no notes list"
+# The list's window stays hidden until its page shows it; the double's page does not.
+wait_until 20 webview2_logged '.call == "Navigate" and (.uri | endswith("#list"))' ||
+    fail "所有便签… opened no notes list"
 
 # The hotkey (Ctrl+Alt+N by default). Wine sees keys only while one of its
 # windows has the focus: a note window is given it first.
-note=$(windows_of quillpad.exe | while read -r w; do [[ "$(xdotool getwindowname "${w}")" == 便签 ]] && echo "${w}"; done | head -n1)
-[[ -n "${note}" ]] || fail "no note window to type into"
+note=$(window_titled 便签) || fail "no note window to type into"
 xdotool windowfocus --sync "${note}" 2>/dev/null || true
 xdotool key ctrl+alt+n
 wait_until 10 live_notes_are 3 || fail "the hotkey did not create a note: $(live_notes)"

@@ -1,8 +1,9 @@
 // What Windows itself says about the top-level windows of one window class,
 // for the Wine end-to-end tests (the X server sees only what Wine maps):
 //   window_info.exe CLASS
-// prints one JSON line per window: title, place, visibility and the styles
-// that decide transparency, taskbar entry and stacking.
+// prints one JSON line per window: title, place, visibility, the styles
+// that decide transparency, taskbar entry and stacking, and the texts of its
+// child windows.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +29,12 @@ std::wstring text_of(HWND window) {
     return title;
 }
 
+BOOL CALLBACK collect_text(HWND child, LPARAM context) {
+    const std::wstring text = text_of(child);
+    if (!text.empty()) reinterpret_cast<json*>(context)->push_back(utf8(text));
+    return TRUE;
+}
+
 json describe(HWND window) {
     RECT place{};
     GetWindowRect(window, &place);
@@ -47,6 +54,10 @@ json describe(HWND window) {
                  {"topmost", (extended & WS_EX_TOPMOST) != 0},
                  {"layered", (extended & WS_EX_LAYERED) != 0},
                  {"owner", reinterpret_cast<uintptr_t>(GetWindow(window, GW_OWNER))}};
+    // The texts inside: a message box's message and buttons.
+    json texts = json::array();
+    EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&texts));
+    line["texts"] = texts;
     BYTE alpha = 255;
     DWORD flags = 0;
     if ((extended & WS_EX_LAYERED) && GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) &&

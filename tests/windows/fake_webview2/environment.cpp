@@ -30,6 +30,13 @@ json options_json(ICoreWebView2EnvironmentOptions* options) {
              option_text(options, &ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion)}};
 }
 
+// The loader takes WEBVIEW2_USER_DATA_FOLDER over the folder it is given.
+std::string effective_user_data_folder(PCWSTR given) {
+    wchar_t value[MAX_PATH * 4] = {};
+    const DWORD length = GetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", value, std::size(value));
+    return length > 0 && length < std::size(value) ? utf8(value) : utf8(given);
+}
+
 std::string window_text(HWND window) {
     wchar_t text[256] = {};
     GetWindowTextW(window, text, std::size(text));
@@ -113,7 +120,9 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browser_folder, PCWSTR us
     bind_ui_thread();
     load_script();
     record({{"call", "CreateCoreWebView2EnvironmentWithOptions"}, {"browser_folder", utf8(browser_folder)},
-            {"user_data_folder", utf8(user_data_folder)}, {"options", options_json(options)},
+            {"user_data_folder", utf8(user_data_folder)},
+            {"effective_user_data_folder", effective_user_data_folder(user_data_folder)},
+            {"options", options_json(options)},
             {"runtime_missing", runtime_missing()}});
     if (!handler) return E_POINTER;
     if (runtime_missing()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);

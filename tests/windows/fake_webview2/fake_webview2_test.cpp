@@ -92,7 +92,7 @@ public:
 };
 
 constexpr const wchar_t* kOrigin = L"https://quillpad.assets/";
-const std::string kPage = "<!doctype html><html><body>便签</body></html>";
+const std::string kPage = R"(<!doctype html><html><head><script src="app.js" defer></script></head><body>便签</body></html>)";
 
 // One test's host: a window, the environment and one controller on it,
 // with a resource handler serving two files and a message handler.
@@ -293,10 +293,14 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     settings->Release();
     const std::wstring page = std::wstring(kOrigin) + L"index.html#note/n1";
     ASSERT_EQ(webview_->Navigate(page.c_str()), S_OK);
+    // Too early: the runtime would drop it, and the log says so.
+    ASSERT_EQ(webview_->PostWebMessageAsJson(LR"({"kind":"early"})"), S_OK);
 
     ASSERT_TRUE(pump_until([&] { return logged({{"script", "done"}}); })) << log_text();
     // The host saw both requests and both messages, from the page's address.
-    EXPECT_EQ(requested_, (std::vector<std::wstring>{page, L"https://quillpad.assets/assets/app.js"}));
+    // The document, the script it links (beside it), then the one the page script lists.
+    EXPECT_EQ(requested_, (std::vector<std::wstring>{L"https://quillpad.assets/index.html", L"https://quillpad.assets/app.js",
+                                                     L"https://quillpad.assets/assets/app.js"}));
     ASSERT_EQ(messages_.size(), 2u);
     const json call = json::parse(messages_[0]);
     EXPECT_EQ(call["channel"], "quillpad");
@@ -315,9 +319,10 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     EXPECT_EQ(document[0]["headers"]["content-security-policy"], "default-src 'self'");
     EXPECT_EQ(document[0]["bytes"], kPage.size());
     EXPECT_TRUE(logged({{"event", "WebResourceRequested"}, {"context", "script"}, {"status", 200}}));
-    const auto replies = lines_with({{"call", "PostWebMessageAsJson"}});
+    const auto replies = lines_with({{"call", "PostWebMessageAsJson"}, {"message", {{"kind", "reply"}, {"id", 1}, {"ok", true}, {"value", "{}"}}}});
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0]["message"]["id"], 1);
+    EXPECT_FALSE(replies[0].contains("before_document"));
+    EXPECT_TRUE(logged({{"call", "PostWebMessageAsJson"}, {"message", {{"kind", "early"}}}, {"before_document", true}}));
     EXPECT_TRUE(logged({{"script", "waited"}}));
     EXPECT_TRUE(logged({{"call", "put_Bounds"}, {"bounds", {0, 0, 320, 240}}}));
     EXPECT_TRUE(logged({{"call", "put_AreDevToolsEnabled"}, {"value", false}}));
@@ -325,6 +330,7 @@ TEST_F(FakeWebView2, PlaysThePageThroughTheHostAndLogsWhatTheHostDid) {
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0]["options"]["language"], "zh-CN");
     EXPECT_TRUE(created[0]["user_data_folder"].get<std::string>().ends_with("profile"));
+    EXPECT_EQ(created[0]["effective_user_data_folder"], created[0]["user_data_folder"]);
 }
 
 TEST_F(FakeWebView2, ShowsTheViewAsAChildWindowAtItsBoundsInThePagesColour) {
@@ -361,7 +367,7 @@ struct NavigationCase {
 
 TEST_F(FakeWebView2, NavigationsEndAsTheHostDecides) {
     const NavigationCase cases[] = {
-        {"served", L"https://quillpad.assets/index.html", false, true, 1, TRUE,
+        {"served (the document and its script)", L"https://quillpad.assets/index.html", false, true, 2, TRUE,
          {{"event", "WebResourceRequested"}, {"status", 200}}},
         {"cancelled by the host", L"https://quillpad.assets/index.html", true, true, 0, FALSE,
          {{"event", "NavigationStarting"}, {"cancelled", true}}},
@@ -399,6 +405,9 @@ TEST_F(FakeWebView2, ADeferredResponseIsReadOnceTheHostCompletesIt) {
     EXPECT_TRUE(completions_.empty());
     ASSERT_EQ(deferrals_[0]->Complete(), S_OK);
     EXPECT_TRUE(completions_.empty()) << "completion ran inside the host's Complete call";
+    // The document's script is deferred in turn.
+    ASSERT_TRUE(pump_until([&] { return deferrals_.size() == 2; }));
+    ASSERT_EQ(deferrals_[1]->Complete(), S_OK);
     ASSERT_TRUE(pump_until([&] { return !completions_.empty(); }));
     EXPECT_EQ(completions_, std::vector<BOOL>{TRUE});
     EXPECT_TRUE(logged({{"event", "WebResourceRequested"}, {"status", 200}, {"bytes", kPage.size()}}));
@@ -466,6 +475,76 @@ TEST_F(FakeWebView2, PressesAndPointerEntriesInTheViewPlayTheirSteps) {
     EXPECT_EQ(messages_.size(), 3u);
     EXPECT_EQ(json::parse(messages_[2])["body"], R"({"op":"show"})");
     EXPECT_EQ(lines_with({{"event", "pointer_enter"}}).size(), 2u);
+}
+
+TEST_F(FakeWebView2, PageStepsRaiseTheRuntimesEvents) {
+    write_script({{"pages",
+                   {{{"match", ""},
+                     {"steps", {{{"new_window", "https://example.com/popup"}},
+                                {{"process_failed", "render"}},
+                                {{"navigate", "https://example.com/"}}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    ASSERT_NO_FATAL_FAILURE(serve_pages());
+    EventRegistrationToken token{};
+    // As a shell does: only the page set's own addresses may load.
+    webview_->add_NavigationStarting(handler<ICoreWebView2NavigationStartingEventHandler>(
+                                         [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                                             LPWSTR uri = nullptr;
+                                             args->get_Uri(&uri);
+                                             return args->put_Cancel(!taken(uri).starts_with(kOrigin));
+                                         })
+                                         .get(),
+                                     &token);
+    std::vector<std::wstring> popups;
+    std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND> failures;
+    webview_->add_NewWindowRequested(handler<ICoreWebView2NewWindowRequestedEventHandler>(
+                                         [&](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                                             LPWSTR uri = nullptr;
+                                             args->get_Uri(&uri);
+                                             popups.push_back(taken(uri));
+                                             return args->put_Handled(TRUE);
+                                         })
+                                         .get(),
+                                     &token);
+    webview_->add_ProcessFailed(handler<ICoreWebView2ProcessFailedEventHandler>(
+                                    [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                                        COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                                        args->get_ProcessFailedKind(&kind);
+                                        failures.push_back(kind);
+                                        return S_OK;
+                                    })
+                                    .get(),
+                                &token);
+    ASSERT_EQ(webview_->Navigate(L"https://quillpad.assets/index.html"), S_OK);
+    ASSERT_TRUE(pump_until([&] { return logged({{"event", "NavigationStarting"}, {"uri", "https://example.com/"}}); }));
+    EXPECT_EQ(popups, std::vector<std::wstring>{L"https://example.com/popup"});
+    EXPECT_TRUE(logged({{"event", "NewWindowRequested"}, {"handled", true}}));
+    EXPECT_EQ(failures, std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND>{COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED});
+    EXPECT_TRUE(logged({{"event", "NavigationStarting"}, {"uri", "https://example.com/"}, {"user", true},
+                        {"cancelled", true}}));
+}
+
+TEST_F(FakeWebView2, TheProfileVariableWinsOverTheFolderGiven) {
+    const std::wstring beside = (folder_ / L"便携 webview").wstring();
+    SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", beside.c_str());
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    SetEnvironmentVariableW(L"WEBVIEW2_USER_DATA_FOLDER", nullptr);
+    const auto created = lines_with({{"call", "CreateCoreWebView2EnvironmentWithOptions"}});
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_TRUE(created[0]["user_data_folder"].get<std::string>().ends_with("profile"));
+    EXPECT_TRUE(created[0]["effective_user_data_folder"].get<std::string>().ends_with("便携 webview"));
+}
+
+TEST_F(FakeWebView2, AOnceStepPlaysOnlyAtTheFirstLoad) {
+    write_script({{"pages", {{{"match", "#once-test"}, {"steps", {{{"post", "only once"}, {"once", true}}, {{"post", "every time"}}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    ASSERT_NO_FATAL_FAILURE(serve_pages());
+    ASSERT_NO_FATAL_FAILURE(answer_messages());
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_EQ(webview_->Navigate(L"https://quillpad.assets/index.html#once-test"), S_OK);
+        ASSERT_TRUE(pump_until([&] { return lines_with({{"script", "done"}}).size() == size_t(load + 1); }));
+    }
+    EXPECT_EQ(messages_, (std::vector<std::string>{"only once", "every time", "every time"}));
 }
 
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {

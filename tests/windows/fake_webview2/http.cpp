@@ -247,7 +247,7 @@ void ResourceRequestedArgs::settle() {
     done();
 }
 
-json ResourceRequestedArgs::outcome() const {
+json ResourceRequestedArgs::outcome(std::string* whole) const {
     if (!response_) return {{"response", nullptr}};
     int status = 0;
     response_->get_StatusCode(&status);
@@ -261,6 +261,7 @@ json ResourceRequestedArgs::outcome() const {
         content->Release();
         out["bytes"] = body.size();
         out["body_start"] = body.substr(0, 120);
+        if (whole) *whole = body;
     } else {
         out["bytes"] = nullptr;
     }

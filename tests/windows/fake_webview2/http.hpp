@@ -120,8 +120,8 @@ public:
 
     // Calls `done` once the handlers have returned and every deferral is complete.
     void when_answered(std::function<void()> done);
-    // The response as the shell left it (null: none set).
-    json outcome() const;
+    // The response as the shell left it (null: none set); `body` gets its bytes.
+    json outcome(std::string* body = nullptr) const;
 
 private:
     const char* object_name() const override { return "resource_args"; }

@@ -26,6 +26,7 @@
 //   {"navigate": "https://example.com/"}         the page starts a navigation
 //   {"new_window": "https://example.com/"}       the page opens a window
 //   {"process_failed": "render" | "browser"}
+// Any step may carry "once": true to be played the first time only, in this process.
 // In every text of a step, {{route}} stands for the page address's fragment
 // (note/<id>) and {{id}} for its last part.
 #include <optional>

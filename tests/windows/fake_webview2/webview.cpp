@@ -1,6 +1,7 @@
 #include "webview.hpp"
 
 #include <algorithm>
+#include <regex>
 
 namespace fake_webview2 {
 namespace {
@@ -11,9 +12,23 @@ std::wstring origin_of(const std::wstring& uri) {
     return uri.substr(0, uri.find(L'/', scheme + 3));
 }
 
-// A script's resource: a path on the page's origin, or a whole address.
+// A reference from the page as a browser reads it: a whole address, a path
+// on the page's origin, or a name beside the page.
 std::wstring resolve(const std::wstring& page, const std::string& reference) {
-    return reference.starts_with("/") ? origin_of(page) + wide(reference) : wide(reference);
+    if (reference.find("://") != std::string::npos) return wide(reference);
+    if (reference.starts_with("/")) return origin_of(page) + wide(reference);
+    const std::wstring folder = page.substr(0, page.find_first_of(L"?#"));
+    return folder.substr(0, folder.rfind(L'/') + 1) + wide(reference);
+}
+
+// The src of every <script> and the href of every <link> in a document.
+std::vector<std::string> linked_resources(const std::string& document) {
+    static const std::regex tag(R"re(<(script|link)\b[^>]*?\s(src|href)\s*=\s*"([^"]+)")re", std::regex::icase);
+    std::vector<std::string> found;
+    for (auto match = std::sregex_iterator(document.begin(), document.end(), tag); match != std::sregex_iterator();
+         ++match)
+        found.push_back((*match)[3]);
+    return found;
 }
 
 COREWEBVIEW2_WEB_RESOURCE_CONTEXT context_for(std::wstring_view uri) {
@@ -205,19 +220,21 @@ void WebView::page_navigates(const std::wstring& uri, bool user) {
             {"cancelled", args->cancelled()}});
     if (args->cancelled()) return complete_navigation(navigation, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
     stop_players();  // a new document ends the old one's script
+    document_ready_ = false;
     source_ = uri;
     page_ = page_for(utf8(uri.c_str()));
     if (surface_) InvalidateRect(surface_, nullptr, TRUE);
     Ref<WebView> self(this);
-    fetch(uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self, navigation](bool answered) {
-        if (answered) return self->document_loaded(navigation);
+    // Browsers never send the fragment: the request is for the address without it.
+    fetch(uri.substr(0, uri.find(L'#')), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT, [self, navigation](bool answered, const std::string& body) {
+        if (answered) return self->document_loaded(navigation, body);
         // Nothing answered it: the runtime would go to the network, which tests never have.
         self->complete_navigation(navigation, COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT);
     });
 }
 
 void WebView::fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
-                    std::function<void(bool)> done) {
+                    Fetched done) {
     json line = {{"view", id_}, {"event", "WebResourceRequested"}, {"uri", utf8(uri.c_str())},
                  {"context", context_name(context)}};
     const bool filtered = std::ranges::any_of(filters_, [&](const auto& filter) {
@@ -227,18 +244,19 @@ void WebView::fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT c
     if (!filtered || resource_requested_.empty()) {
         line["network"] = true;
         record(line);
-        return post([done] { done(false); });
+        return post([done] { done(false, {}); });
     }
     const auto args = Ref<ResourceRequestedArgs>::adopt(new ResourceRequestedArgs(uri, context));
     resource_requested_.raise(this, args.get());
     args->when_answered([args, line, done]() mutable {
-        const json outcome = args->outcome();
+        auto body = std::make_shared<std::string>();
+        const json outcome = args->outcome(body.get());
         const bool answered = !outcome.contains("response");  // only an absent response names it
         line.update(outcome);
         if (!answered) line["network"] = true;
         record(line);
         // Never inside the shell's own call (a deferral's Complete).
-        post([done, answered] { done(answered); });
+        post([done, answered, body] { done(answered, *body); });
     });
 }
 
@@ -246,16 +264,21 @@ void WebView::fetch_in_turn(std::shared_ptr<std::vector<std::wstring>> uris, siz
     if (at >= uris->size()) return done();
     Ref<WebView> self(this);
     const std::wstring uri = (*uris)[at];
-    fetch(uri, context_for(uri), [self, uris, at, done](bool) { self->fetch_in_turn(uris, at + 1, done); });
+    fetch(uri, context_for(uri), [self, uris, at, done](bool, const std::string&) {
+        self->fetch_in_turn(uris, at + 1, done);
+    });
 }
 
-void WebView::document_loaded(UINT64 navigation) {
+void WebView::document_loaded(UINT64 navigation, const std::string& document) {
     record({{"view", id_}, {"event", "DocumentCreated"}, {"scripts", document_scripts_.size()}});
+    // What a browser loads next: the document's scripts and style sheets, then the script's own list.
     auto uris = std::make_shared<std::vector<std::wstring>>();
+    for (const std::string& reference : linked_resources(document)) uris->push_back(resolve(source_, reference));
     if (page_)
         for (const std::string& reference : page_->fetch) uris->push_back(resolve(source_, reference));
     Ref<WebView> self(this);
     fetch_in_turn(uris, 0, [self, navigation] {
+        self->document_ready_ = true;
         self->complete_navigation(navigation, COREWEBVIEW2_WEB_ERROR_STATUS_UNKNOWN);
         if (self->page_) self->play(self->page_->steps);
     });
@@ -309,7 +332,9 @@ void WebView::pointer_entered() {
 }
 
 void WebView::host_posted(const char* call, json message) {
-    record({{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}});
+    json line = {{"object", "webview"}, {"view", id_}, {"call", call}, {"message", message}};
+    if (!document_ready_) line["before_document"] = true;  // a real runtime would not deliver it
+    record(std::move(line));
     host_messages_.push_back(std::move(message));
     const auto players = players_;
     for (const auto& player : players) player->offer(host_messages_.back());
@@ -359,9 +384,21 @@ std::function<void()> Player::resume() {
     };
 }
 
+// A step marked "once" plays the first time only, in this process: a page
+// that crashes once, and not again when it is loaded anew.
+namespace {
+
+bool played_before(const json& step) {
+    static std::set<std::string> played;
+    return step.value("once", false) && !played.insert(step.dump()).second;
+}
+
+}  // namespace
+
 void Player::next() {
     while (!stopped_ && at_ < steps_.size() && !view_->closed()) {
         const json step = steps_[at_++];
+        if (played_before(step)) continue;
         record({{"view", view_->id()}, {"script", "step"}, {"step", step}});
         if (step.contains("sleep_ms")) {
             timer_ = after(step["sleep_ms"].get<unsigned>(), resume());

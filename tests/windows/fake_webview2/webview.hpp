@@ -154,9 +154,11 @@ private:
     // S_OK when the call may go on, else what the runtime answers.
     HRESULT refusal(const char* call) const;
     void stop_players();
-    void fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, std::function<void(bool)> done);
+    // `done` gets whether the shell answered, and the body it gave.
+    using Fetched = std::function<void(bool, const std::string&)>;
+    void fetch(const std::wstring& uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, Fetched done);
     void fetch_in_turn(std::shared_ptr<std::vector<std::wstring>> uris, size_t at, std::function<void()> done);
-    void document_loaded(UINT64 navigation);
+    void document_loaded(UINT64 navigation, const std::string& document);
     void complete_navigation(UINT64 navigation, COREWEBVIEW2_WEB_ERROR_STATUS status);
     void host_posted(const char* call, json message);
     void play(const json& steps);
@@ -167,6 +169,8 @@ private:
     UINT64 navigations_ = 0;
     const PageScript* page_ = nullptr;
     bool closed_ = false;
+    // Between a navigation's start and its document, the runtime drops what the shell posts.
+    bool document_ready_ = false;
     HWND surface_ = nullptr;
     std::vector<std::pair<std::wstring, COREWEBVIEW2_WEB_RESOURCE_CONTEXT>> filters_;
     std::vector<std::wstring> document_scripts_;
