@@ -67,6 +67,10 @@ HRESULT Controller::refusal(const char* call) const {
         log_call(call, {{"after_close", true}});
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
+    if (webview_->browser_gone()) {
+        log_call(call, {{"after_browser_exit", true}});
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     return S_OK;
 }
 
