@@ -83,6 +83,7 @@ void Controller::log_call(const char* call, json values) const {
 
 void Controller::place_surface() {
     if (!surface_) return;
+    pointer_inside_ = false;  // the view moved under the pointer: its next move decides
     SetWindowPos(surface_, nullptr, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
                  bounds_.bottom - bounds_.top, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(surface_, visible_ ? SW_SHOWNA : SW_HIDE);
@@ -180,6 +181,7 @@ HRESULT Controller::put_ParentWindow(HWND parent) {
 HRESULT Controller::NotifyParentWindowPositionChanged() {
     if (const HRESULT hr = refusal("NotifyParentWindowPositionChanged"); FAILED(hr)) return hr;
     log_call("NotifyParentWindowPositionChanged");
+    pointer_inside_ = false;
     return S_OK;
 }
 

@@ -62,7 +62,8 @@ public:
     // From the view's window.
     void paint(HWND window);
     void focus_changed(bool got);
-    // Pointer moves in the view: the first after it came in counts as entering.
+    // Pointer moves in the view: the first after it came in, or after the view
+    // moved under it, counts as entering.
     void pointer_moved();
     void pointer_left() { pointer_inside_ = false; }
     WebView& webview() { return *webview_.get(); }
