@@ -86,6 +86,15 @@ protected:
         return found;
     }
 
+    // Waits until `count` pages have finished loading.
+    bool wait_for_loaded_pages(long count) const {
+        return wait_until([&] {
+            const auto lines = log_lines();
+            return std::count_if(lines.begin(), lines.end(),
+                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == count;
+        });
+    }
+
     static bool has(const json& line, const char* key, const json& value) {
         return line.contains(key) && line[key] == value;
     }
@@ -119,6 +128,8 @@ protected:
     std::filesystem::path script_;
 };
 
+RECT rect_at_origin(const RECT& r) { return {0, 0, r.right - r.left, r.bottom - r.top}; }
+
 // Records what the core would see, from the main thread.
 struct SeenEvents {
     std::mutex mutex;
@@ -145,7 +156,7 @@ struct SeenEvents {
 TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
     Win32Shell shell;
     LONG_PTR style = 0, extended = 0;
-    RECT rect{};
+    RECT rect{}, client{};
     double scale = 0;
     PhysicalSize size;
     drive(shell, [&] {
@@ -155,12 +166,16 @@ TEST_F(Win32ShellTest, ANoteWindowIsFramelessAtItsLogicalRectangle) {
         style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         extended = GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         GetWindowRect(hwnd, &rect);
+        GetClientRect(hwnd, &client);
         scale = shell.scale_factor("note-a");
         size = shell.outer_size("note-a");
         wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
     });
     EXPECT_TRUE(style & WS_POPUP);
-    EXPECT_FALSE(style & (WS_CAPTION | WS_THICKFRAME));
+    EXPECT_FALSE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_THICKFRAME) << "the system sizes only a window with a sizing frame";
+    const RECT whole = rect_at_origin(rect);
+    EXPECT_TRUE(EqualRect(&client, &whole)) << "the frame takes no room";
     EXPECT_TRUE(extended & WS_EX_TOOLWINDOW) << "no taskbar entry";
     EXPECT_TRUE(extended & WS_EX_TOPMOST);
     EXPECT_EQ(scale, 1.0);
@@ -234,12 +249,8 @@ TEST_F(Win32ShellTest, StoringAsksEveryPageAndWaitsForItsCalls) {
     drive(shell, [&] {
         shell.create_window(note_options("note-s1"));
         shell.create_window(note_options("note-s2"));
-        wait_until([&] {
-            const auto lines = log_lines();
-            return call_started && std::count_if(lines.begin(), lines.end(), [](const json& l) {
-                                       return has(l, "event", "NavigationCompleted");
-                                   }) == 2;
-        });
+        wait_for_loaded_pages(2);
+        wait_until([&] { return call_started.load(); });
         shell.store_pages(5000ms, [&] {
             answered_before_done = answered.load();
             stored = true;
@@ -259,6 +270,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     shell.set_window_event_handler(seen.handler());
     int own_moves = -1, own_resizes = -1, user_moves = -1;
     RECT strip{};
+    LONG_PTR strip_style = 0;
     drive(shell, [&] {
         shell.create_window(note_options("note-b"));
         HWND hwnd = window_titled("便签 note-b");
@@ -267,6 +279,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
         shell.set_position("note-b", 0, 300);
         shell.set_resizable("note-b", false);
         GetWindowRect(hwnd, &strip);
+        strip_style = GetWindowLongPtrW(hwnd, GWL_STYLE);
         own_moves = seen.count(WindowEventKind::Moved);
         own_resizes = seen.count(WindowEventKind::Resized);
         // As a drag by the user moves it: no request of the program.
@@ -281,6 +294,7 @@ TEST_F(Win32ShellTest, TheProgramsOwnMovesAreNotTheUsers) {
     EXPECT_EQ(strip.top, 300);
     EXPECT_EQ(strip.right - strip.left, 8) << "the strip is not held to the user's minimum";
     EXPECT_EQ(strip.bottom - strip.top, 240);
+    EXPECT_FALSE(strip_style & WS_THICKFRAME) << "a strip is not sized by the user";
 }
 
 TEST_F(Win32ShellTest, AFramelessNoteIsSizedByItsEdgesUntilItIsAStrip) {
@@ -417,11 +431,7 @@ TEST_F(Win32ShellTest, EventsGoToAllPagesOrToOne) {
     drive(shell, [&] {
         shell.create_window(note_options("note-e"));
         shell.create_window(note_options("note-f"));
-        wait_until([&] {
-            const auto lines = log_lines();
-            return std::count_if(lines.begin(), lines.end(),
-                                 [](const json& l) { return has(l, "event", "NavigationCompleted"); }) == 2;
-        });
+        wait_for_loaded_pages(2);
         shell.emit_all("note://changed", "n1");
         shell.emit_to("note-f", "remind://fired", {{"id", "n1"}, {"missed", false}});
         wait_for_line([](const json& l) { return l.contains("message") && l["message"].value("name", "") == "remind://fired"; });
@@ -482,6 +492,41 @@ TEST_F(Win32ShellTest, TheEndOfTheSessionEndsTheProgramAsItsQuitDoes) {
     EXPECT_EQ(may_end, TRUE);
     EXPECT_TRUE(ended);
     EXPECT_EQ(code, 0);
+}
+
+// Run by ctest in a Wine prefix of its own whose desktop has 144 DPI
+// (win32_shell_at_150_percent): the core's logical pixels become physical
+// ones at 1.5, both ways.
+using Win32ShellScaled = Win32ShellTest;
+
+TEST_F(Win32ShellScaled, LogicalPixelsAreScaledByTheMonitorsFactor) {
+    if (GetDpiForSystem() != 144) GTEST_SKIP() << "needs a desktop at 144 DPI";
+    Win32Shell shell;
+    RECT created{}, strip{};
+    double scale = 0;
+    std::optional<MonitorInfo> monitor;
+    json bounds;
+    drive(shell, [&] {
+        shell.create_window(note_options("note-k"));  // logical (120, 140) 300 x 340
+        HWND hwnd = window_titled("便签 note-k");
+        GetWindowRect(hwnd, &created);
+        scale = shell.scale_factor("note-k");
+        monitor = shell.current_monitor("note-k");
+        wait_for_line([](const json& l) { return has(l, "call", "Navigate"); });
+        for (const json& l : log_lines())
+            if (has(l, "call", "put_Bounds")) bounds = l["bounds"];
+        shell.set_size("note-k", 8, 240);
+        shell.set_position("note-k", 0, 300);
+        GetWindowRect(hwnd, &strip);
+    });
+    EXPECT_EQ(scale, 1.5);
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(monitor->scale, 1.5);
+    const RECT expected_created{180, 210, 180 + 450, 210 + 510};
+    EXPECT_TRUE(EqualRect(&created, &expected_created));
+    EXPECT_EQ(bounds, json::array({3, 3, 447, 507})) << "the sizing margin is scaled too";
+    const RECT expected_strip{0, 450, 12, 450 + 360};
+    EXPECT_TRUE(EqualRect(&strip, &expected_strip));
 }
 
 }  // namespace

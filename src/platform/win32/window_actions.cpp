@@ -43,8 +43,11 @@ RECT outer_rect(const ShellWindow& w) {
     return rect;
 }
 
+// A sizing frame is what lets the system size a window (its move-and-size
+// loop refuses a window without one); a frameless window keeps it with no
+// room for it (WM_NCCALCSIZE), so it is never drawn.
 DWORD style_for(bool decorated, bool resizable) {
-    if (!decorated) return WS_POPUP | WS_CLIPCHILDREN;
+    if (!decorated) return WS_POPUP | WS_CLIPCHILDREN | (resizable ? WS_THICKFRAME : 0);
     DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     if (!resizable) style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     return style;
@@ -54,7 +57,8 @@ DWORD extended_style_for(const WindowOptions& options) {
     DWORD style = 0;
     if (options.skip_taskbar) style |= WS_EX_TOOLWINDOW;
     if (options.always_on_top) style |= WS_EX_TOPMOST;
-    if (options.opacity < 1) style |= WS_EX_LAYERED;
+    // Layered only once made (set_window_opacity): a window created layered
+    // is reported to keep its first size as the area WebView2 shows.
     return style;
 }
 
@@ -111,11 +115,10 @@ void set_topmost(ShellWindow& w, bool on_top) {
 
 void set_window_resizable(ShellWindow& w, bool resizable) {
     w.resizable = resizable;
-    fit_view(w);
-    if (!w.decorated) return;
     const LONG_PTR kept = GetWindowLongPtrW(w.hwnd, GWL_STYLE) & (WS_VISIBLE | WS_MINIMIZE);
-    SetWindowLongPtrW(w.hwnd, GWL_STYLE, static_cast<LONG_PTR>(style_for(true, resizable)) | kept);
+    SetWindowLongPtrW(w.hwnd, GWL_STYLE, static_cast<LONG_PTR>(style_for(w.decorated, resizable)) | kept);
     place(w, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+    fit_view(w);
 }
 
 void set_window_size(ShellWindow& w, double width, double height) {

@@ -17,6 +17,8 @@ namespace {
 // Windows 11's corner rounding and border would clip the page's own card.
 constexpr DWORD kCornerPreference = 33;  // DWMWA_WINDOW_CORNER_PREFERENCE
 constexpr DWORD kDoNotRound = 1;         // DWMWCP_DONOTROUND
+constexpr DWORD kBorderColour = 34;      // DWMWA_BORDER_COLOR
+constexpr DWORD kNoColour = 0xFFFFFFFE;  // DWMWA_COLOR_NONE
 
 struct Placement {
     int x = CW_USEDEFAULT;
@@ -55,6 +57,7 @@ void blend_per_pixel(HWND hwnd) {
 
 void shape_frameless(HWND hwnd, const WindowOptions& o) {
     DwmSetWindowAttribute(hwnd, kCornerPreference, &kDoNotRound, sizeof kDoNotRound);
+    DwmSetWindowAttribute(hwnd, kBorderColour, &kNoColour, sizeof kNoColour);
     if (o.transparent) blend_per_pixel(hwnd);
 }
 

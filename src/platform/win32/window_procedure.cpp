@@ -36,7 +36,11 @@ std::optional<LRESULT> edge_hit(ShellWindow& w, LPARAM lparam) {
 // The user's minimum holds for the user's sizing only: the program may make
 // a window smaller (a docked strip).
 void limit_user_sizing(ShellWindow& w, MINMAXINFO& limits) {
-    if (w.own_changes > 0 || (w.min_width <= 0 && w.min_height <= 0)) return;
+    if (w.own_changes > 0) {
+        limits.ptMinTrackSize = POINT{1, 1};  // not even the system's own minimum
+        return;
+    }
+    if (w.min_width <= 0 && w.min_height <= 0) return;
     const SIZE least = outer_size_for(w, w.min_width, w.min_height, window_scale(w));
     limits.ptMinTrackSize.x = least.cx;
     limits.ptMinTrackSize.y = least.cy;
@@ -77,6 +81,11 @@ std::optional<LRESULT> handle(ShellWindow& w, UINT message, WPARAM wparam, LPARA
             return 0;
         case WM_NCHITTEST:
             return edge_hit(w, lparam);
+        case WM_NCCALCSIZE:
+            // A frameless window's sizing frame takes no room: the rectangle
+            // given stays whole as the client area.
+            if (!w.decorated) return 0;
+            return std::nullopt;
         case WM_SIZE:
             fit_view(w);
             if (wparam != SIZE_MINIMIZED && w.own_changes == 0) report(w, WindowEventKind::Resized);
