@@ -55,8 +55,8 @@ json rect_json(const RECT& r) { return json::array({r.left, r.top, r.right, r.bo
 
 }  // namespace
 
-Controller::Controller(int view, HWND parent)
-    : view_(view), parent_(parent), webview_(Ref<WebView>::adopt(new WebView(view))) {
+Controller::Controller(int view, int browser, HWND parent)
+    : view_(view), parent_(parent), webview_(Ref<WebView>::adopt(new WebView(view, browser))) {
     surface_ = make_surface(parent, this);
     webview_->set_surface(surface_);
 }

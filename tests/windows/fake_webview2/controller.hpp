@@ -10,7 +10,8 @@ namespace fake_webview2 {
 class Controller final : public Object<ICoreWebView2Controller3, IID_ICoreWebView2Controller,
                                        IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3> {
 public:
-    Controller(int view, HWND parent);
+    // `browser`: the environment the view belongs to.
+    Controller(int view, int browser, HWND parent);
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override { return give_bool(visible, visible_); }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;

@@ -115,7 +115,7 @@ HRESULT Settings::put_UserAgent(LPCWSTR value) {
 
 // --- the web view: calls of the shell --------------------------------------
 
-WebView::WebView(int view) : id_(view), settings_(Ref<Settings>::adopt(new Settings(view))) {
+WebView::WebView(int view, int browser) : id_(view), browser_(browser), settings_(Ref<Settings>::adopt(new Settings(view))) {
     live_views().push_back(this);
 }
 
@@ -327,13 +327,13 @@ void WebView::page_opens_window(const std::wstring& uri) {
             {"handled", args->handled()}});
 }
 
-// A page's process takes its own view; the browser's takes every view, each
-// told so, and leaves them dead.
+// A page's process takes its own view; the browser's takes every view of its
+// environment, each told so, and leaves them dead.
 void WebView::process_fails(const std::string& which) {
     if (which != "browser") return report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, which);
     std::vector<Ref<WebView>> all;
     for (WebView* view : live_views())
-        if (!view->closed_ && !view->browser_gone_) all.emplace_back(view);
+        if (view->browser_ == browser_ && !view->closed_ && !view->browser_gone_) all.emplace_back(view);
     for (const auto& view : all) view->browser_gone_ = true;
     for (const auto& view : all) view->report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, which);
 }

@@ -48,7 +48,8 @@ class Player;
 
 class WebView final : public Object<ICoreWebView2, IID_ICoreWebView2> {
 public:
-    explicit WebView(int view);
+    // `browser` numbers the environment (its browser process) the view belongs to.
+    WebView(int view, int browser);
     ~WebView() override;
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -168,6 +169,7 @@ private:
     void play(const json& steps);
 
     int id_;
+    int browser_;
     Ref<Settings> settings_;
     std::wstring source_ = L"about:blank";
     UINT64 navigations_ = 0;
