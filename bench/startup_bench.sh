@@ -34,14 +34,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_display() {
+# An X server with a window manager; false when the display it reports
+# takes no clients (a server ending beside it may remove its files).
+start_display_once() {
+    local xvfb wm
+    : >"${WORK}/display"
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"${WORK}/display" >/dev/null 2>&1 &
-    PIDS+=($!)
-    for _ in $(seq 100); do [[ -s "${WORK}/display" ]] && break; sleep 0.1; done
+    xvfb=$!
+    for _ in $(seq 300); do [[ -s "${WORK}/display" ]] && break; sleep 0.1; done
     export DISPLAY=":$(head -n1 "${WORK}/display")"
     openbox >/dev/null 2>&1 &
-    PIDS+=($!)
-    wait_for_window_manager || echo "the window manager did not start" >&2
+    wm=$!
+    if xprop -root >/dev/null 2>&1 && wait_for_window_manager; then
+        PIDS+=("${xvfb}" "${wm}")
+        return 0
+    fi
+    kill "${wm}" "${xvfb}" 2>/dev/null || true
+    wait "${wm}" "${xvfb}" 2>/dev/null || true
+    return 1
+}
+
+start_display() {
+    local attempt
+    for attempt in 1 2 3; do
+        start_display_once && break
+        echo "no usable X display on ${DISPLAY} (attempt ${attempt})" >&2
+        ((attempt < 3)) || { echo "no X server with a window manager" >&2; exit 1; }
+    done
     # Transparent windows are composited on a real desktop too.
     xcompmgr >/dev/null 2>&1 &
     PIDS+=($!)
@@ -96,7 +115,10 @@ seed_notes() {
     XDG_CONFIG_HOME="${home}/config" XDG_DATA_HOME="${home}/data" XDG_CACHE_HOME="${home}/cache" \
         "${BIN}" >/dev/null 2>&1 &  # one run creates the schema (and a welcome note)
     local pid=$!
-    until sqlite3 "${db}" "SELECT 1 FROM notes" 2>/dev/null | grep -q 1; do sleep 0.2; done
+    until sqlite3 "${db}" "SELECT 1 FROM notes" 2>/dev/null | grep -q 1; do
+        kill -0 "${pid}" 2>/dev/null || { echo "the program ended before it stored a note" >&2; exit 1; }
+        sleep 0.2
+    done
     kill "${pid}"; wait "${pid}" 2>/dev/null || true
     rm -rf "${home}/data" "${home}/cache"
     local columns=$((count < 10 ? 10 : 20)) step_x=$((count < 10 ? 170 : 85)) step_y

@@ -34,10 +34,14 @@ wait_until 30 process_gone "${hung}" || fail "the hung primary was not ended"
 grep -q "terminating hung/zombie primary pid ${hung}" "${PROGRAM_LOG}" || fail "no termination line"
 wait_for_visible_window 便签 >/dev/null
 program_running || fail "the new primary ended"
-# It is the primary now: a further start is handed to it.
+# It is the primary now: a further start is handed to it and ends. One that
+# took it for hung would wait out its answer and run on in its place.
 before=$(live_note_count)
+earlier_lines=$(wc -l <"${E2E_DIR}/again.log")
 code=0
-start_again 3 || code=$?
+start_again 30 || code=$?
 [[ ${code} == 0 ]] || fail "a start after the takeover ended with ${code}"
+! tail -n +$((earlier_lines + 1)) "${E2E_DIR}/again.log" | grep -q "primary unresponsive" || fail "the start after the takeover found the primary hung"
+program_running || fail "the new primary ended after a further start"
 wait_until 10 note_count_is $((before + 1)) || fail "the new primary opened no note"
 echo "PASS"

@@ -40,16 +40,63 @@ wait_until() {
     done
 }
 
+display_answers() { DISPLAY=$1 xprop -root >/dev/null 2>&1; }
+
+# Ends the newest of E2E_PIDS and forgets it.
+end_newest_pid() {
+    kill "${E2E_PIDS[-1]}" 2>/dev/null || true
+    wait "${E2E_PIDS[-1]}" 2>/dev/null || true
+    unset 'E2E_PIDS[-1]'
+}
+
+# Starts an X server that reports its display number into `file`, sets
+# XVFB_DISPLAY and waits until the server answers there.
+start_xvfb() {
+    local file=$1
+    : >"${file}"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${file}" >>"${E2E_DIR}/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 30 test -s "${file}" || return 1
+    XVFB_DISPLAY=":$(head -n1 "${file}")"
+    wait_until 10 display_answers "${XVFB_DISPLAY}"
+}
+
+openbox_up_or_gone() { window_manager_ready || process_gone "${E2E_PIDS[-1]}"; }
+
+# Starts openbox on $DISPLAY; fails when it ends without coming up.
+start_openbox() {
+    openbox >>"${E2E_DIR}/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    wait_until 30 openbox_up_or_gone && window_manager_ready
+}
+
+# Many tests start and end X servers at once, and one that is ending removes
+# its lock and socket files by number, also when that number has just been
+# given to a new server: then the new one may not take clients. Such a
+# display is given up for a server with another number.
 start_display() {
-    local display_file="${E2E_DIR}/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${display_file}" \
-        >"${E2E_DIR}/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    wait_until 10 test -s "${display_file}" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "${display_file}")"
-    openbox >"${E2E_DIR}/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    wait_until 10 window_manager_ready || fail "openbox did not start"
+    local attempt
+    for attempt in 1 2 3; do
+        if start_xvfb "${E2E_DIR}/display"; then
+            export DISPLAY=${XVFB_DISPLAY}
+            start_openbox && return
+            end_newest_pid  # openbox
+        fi
+        end_newest_pid  # Xvfb
+        echo "no usable X display on ${XVFB_DISPLAY:-(none)} (attempt ${attempt})" >&2
+    done
+    fail "no X server with a window manager: $(cat "${E2E_DIR}/xvfb.log" 2>/dev/null)"
+}
+
+# A second display without a window manager, for a program that must not
+# show its windows on the first; its number goes to XVFB_DISPLAY.
+start_other_display() {
+    local attempt
+    for attempt in 1 2 3; do
+        start_xvfb "$1" && return
+        end_newest_pid
+    done
+    fail "no other X server"
 }
 
 e2e_begin() {

@@ -12,17 +12,32 @@ start_program
 wait_for_visible_window 便签 >/dev/null
 stop_program
 
-# Due on a whole second a little after the start-up has settled.
-due_s=$(( $(date +%s) + 14 ))
 now=$(date +%s%3N)
 for i in $(seq 1 ${COUNT}); do
     sql "INSERT INTO notes (id, content, created_at, updated_at, x, y, width, height, remind_at, remind_fired)
          VALUES (printf('%024d', ${i}), '提醒 ${i}', ${now} + ${i}, ${now}, $((40 + i * 10)), $((40 + i * 10)),
-         240, 200, ${due_s}000, 0)"
+         240, 200, NULL, 0)"
 done
-start_program
-wait_until 30 visible_window_count_is 便签 $((COUNT + 1)) || fail "the notes did not come up"
-(( $(date +%s) < due_s - 2 )) || fail "start-up took too long to measure the reminders"
+
+# Arms every reminder for a whole second `lead` seconds ahead and starts the
+# program; fails when its notes were not all up 2 s before that second.
+start_armed() {
+    local lead=$1
+    due_s=$(( $(date +%s) + lead ))
+    sql "UPDATE notes SET remind_at = ${due_s}000, remind_fired = 0 WHERE content LIKE '提醒 %'"
+    start_program
+    wait_until "${lead}" visible_window_count_is 便签 $((COUNT + 1)) && (( $(date +%s) < due_s - 2 ))
+}
+
+# Due a little after the start-up has settled; a slow machine gets a longer
+# lead rather than a measurement of its start-up.
+armed=0
+for lead in 14 30 60; do
+    start_armed "${lead}" && { armed=1; break; }
+    echo "the notes took more than $((lead - 2)) s to come up: again with a longer lead"
+    stop_program
+done
+(( armed )) || fail "the notes did not come up within a minute"
 
 "${WAIT_MAPPED}" 便签提醒 1 40 >"${E2E_DIR}/first.txt" 2>&1 &
 first_waiter=$!

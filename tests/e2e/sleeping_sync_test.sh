@@ -11,13 +11,6 @@ home_of() { echo "${E2E_DIR}/home-$1"; }
 sql_on() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$(home_of "$1")/config/com.vexmora.quillpad/quillpad.db" "$2"; }
 row_is() { [[ "$(sql_on "$1" "$2")" == "$3" ]]; }
 
-other_display() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${E2E_DIR}/display-A" >/dev/null 2>&1 &
-    E2E_PIDS+=($!)
-    wait_until 10 test -s "${E2E_DIR}/display-A" || fail "the other computer's display did not start"
-    echo ":$(head -n1 "${E2E_DIR}/display-A")"
-}
-
 start_computer() {  # name device display
     local home
     home=$(home_of "$1")
@@ -30,7 +23,8 @@ start_computer() {  # name device display
     E2E_PIDS+=($!)
 }
 
-start_computer A 甲 "$(other_display)"
+start_other_display "${E2E_DIR}/display-A"
+start_computer A 甲 "${XVFB_DISPLAY}"
 start_computer B 乙 "${DISPLAY}"
 DATA_DIR="$(home_of B)/config/com.vexmora.quillpad"
 a_ready() { [[ -n "$(sql_on A "SELECT id FROM notes LIMIT 1" 2>/dev/null)" ]]; }

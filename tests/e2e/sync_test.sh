@@ -46,9 +46,11 @@ wait_until 30 live_is B 2 || fail "B holds $(sql_on B "SELECT count(*) FROM note
 # X may list more than one window per note window: compare counts, not numbers.
 windows_of() { xdotool search --onlyvisible --pid "$1" --name 便签 2>/dev/null | sort; }
 more_windows() { (( $(visible_windows_of "$1") > $2 )); }
-fewer_windows() { (( $(visible_windows_of "$1") < $2 )); }
-wait_until 30 more_windows "${PID_B}" 0 || fail "B shows no window"
-sleep 2  # the arrived note's window
+# Both notes' pages have said they are ready, so both windows are up: a
+# window still coming would later pass for the new note's.
+pages_ready_on() { cat "$(home_of "$1")"/config/com.vexmora.quillpad/logs/quillpad.log.* 2>/dev/null | grep -c note_ready_cmd || true; }
+shows_both_on_b() { (( $(pages_ready_on B) >= 2 && $(visible_windows_of "${PID_B}") >= 2 )); }
+wait_until 60 shows_both_on_b || fail "B shows $(visible_windows_of "${PID_B}") windows, $(pages_ready_on B) pages ready"
 b_windows_before=$(windows_of "${PID_B}")
 b_count_before=$(visible_windows_of "${PID_B}")
 
@@ -82,11 +84,16 @@ wait_until 10 row_is A "SELECT count(*) FROM notes WHERE source='conflict:乙:${
     || fail "A kept no conflict copy: $(sql_on A "SELECT id, source, content FROM notes")"
 row_is B "SELECT content FROM notes WHERE id='${id}'" 乙后来改 || fail "B lost its own edit"
 
-# Deleted on A: B's window of it closes.
-windows_before=$(visible_windows_of "${PID_B}")
+# Deleted on A: B's window of it closes. A's conflict copy reaches B first
+# with a window of its own, so it is that very window that must go.
+wait_until 20 row_is B "SELECT count(*) FROM notes WHERE source='conflict:乙:${id}'" 1 \
+    || fail "A's conflict copy did not reach B"
+shows_window() { windows_of "$1" | grep -qx "$2"; }
+window_gone() { ! shows_window "$@"; }
+shows_window "${PID_B}" "${window}" || fail "B no longer shows the note's window before its deletion"
 sql_on A "UPDATE notes SET deleted=1, device='甲', updated_at=$(($(date +%s%3N) + 10)) WHERE id='${id}'"
 wait_until 15 row_is B "SELECT deleted FROM notes WHERE id='${id}'" 1 || fail "the deletion did not reach B"
-wait_until 10 fewer_windows "${PID_B}" "${windows_before}" || fail "B still shows the deleted note's window"
+wait_until 10 window_gone "${PID_B}" "${window}" || fail "B still shows the deleted note's window"
 
 probe=$(sed -n 's/^quillpad-e2e-probe: //p' "${E2E_DIR}/program-A.log")
 node -e '

@@ -55,8 +55,8 @@ json rect_json(const RECT& r) { return json::array({r.left, r.top, r.right, r.bo
 
 }  // namespace
 
-Controller::Controller(int view, HWND parent)
-    : view_(view), parent_(parent), webview_(Ref<WebView>::adopt(new WebView(view))) {
+Controller::Controller(int view, int browser, HWND parent)
+    : view_(view), parent_(parent), webview_(Ref<WebView>::adopt(new WebView(view, browser))) {
     surface_ = make_surface(parent, this);
     webview_->set_surface(surface_);
 }
@@ -65,6 +65,10 @@ HRESULT Controller::refusal(const char* call) const {
     if (refuse_wrong_thread(object_name(), view_, call)) return RPC_E_WRONG_THREAD;
     if (closed_) {
         log_call(call, {{"after_close", true}});
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    if (webview_->browser_gone()) {
+        log_call(call, {{"after_browser_exit", true}});
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
     return S_OK;
@@ -79,6 +83,7 @@ void Controller::log_call(const char* call, json values) const {
 
 void Controller::place_surface() {
     if (!surface_) return;
+    pointer_inside_ = false;  // the view moved under the pointer: its next move decides
     SetWindowPos(surface_, nullptr, bounds_.left, bounds_.top, bounds_.right - bounds_.left,
                  bounds_.bottom - bounds_.top, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(surface_, visible_ ? SW_SHOWNA : SW_HIDE);
@@ -176,6 +181,7 @@ HRESULT Controller::put_ParentWindow(HWND parent) {
 HRESULT Controller::NotifyParentWindowPositionChanged() {
     if (const HRESULT hr = refusal("NotifyParentWindowPositionChanged"); FAILED(hr)) return hr;
     log_call("NotifyParentWindowPositionChanged");
+    pointer_inside_ = false;
     return S_OK;
 }
 

@@ -10,7 +10,8 @@ namespace fake_webview2 {
 class Controller final : public Object<ICoreWebView2Controller3, IID_ICoreWebView2Controller,
                                        IID_ICoreWebView2Controller2, IID_ICoreWebView2Controller3> {
 public:
-    Controller(int view, HWND parent);
+    // `browser`: the environment the view belongs to.
+    Controller(int view, int browser, HWND parent);
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override { return give_bool(visible, visible_); }
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;
@@ -62,7 +63,8 @@ public:
     // From the view's window.
     void paint(HWND window);
     void focus_changed(bool got);
-    // Pointer moves in the view: the first after it came in counts as entering.
+    // Pointer moves in the view: the first after it came in, or after the view
+    // moved under it, counts as entering.
     void pointer_moved();
     void pointer_left() { pointer_inside_ = false; }
     WebView& webview() { return *webview_.get(); }

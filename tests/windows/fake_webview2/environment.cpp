@@ -60,7 +60,7 @@ public:
                 {"parent", reinterpret_cast<uintptr_t>(parent)}, {"parent_class", window_class(parent)},
                 {"parent_title", window_text(parent)}});
         Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
-        post([done, parent, view] { deliver_controller(done.get(), parent, view); });
+        post([done, parent, view, browser = browser_] { deliver_controller(done.get(), parent, view, browser); });
         return S_OK;
     }
 
@@ -81,7 +81,7 @@ private:
     const char* object_name() const override { return "environment"; }
 
     static void deliver_controller(ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done, HWND parent,
-                                   int view) {
+                                   int view, int browser) {
         HRESULT result = script().controller_result;
         if (SUCCEEDED(result) && !IsWindow(parent)) result = HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
         record({{"view", view}, {"event", "ControllerCreated"}, {"result", hresult_text(result)}});
@@ -89,11 +89,13 @@ private:
             done->Invoke(result, nullptr);
             return;
         }
-        const auto controller = Ref<Controller>::adopt(new Controller(view, parent));
+        const auto controller = Ref<Controller>::adopt(new Controller(view, browser, parent));
         done->Invoke(S_OK, controller.get());
     }
 
     static inline int views_ = 0;
+    static inline int browsers_ = 0;
+    const int browser_ = ++browsers_;
 };
 
 int compare_versions(std::wstring_view a, std::wstring_view b) {

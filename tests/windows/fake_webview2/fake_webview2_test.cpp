@@ -547,6 +547,45 @@ TEST_F(FakeWebView2, AOnceStepPlaysOnlyAtTheFirstLoad) {
     EXPECT_EQ(messages_, (std::vector<std::string>{"only once", "every time", "every time"}));
 }
 
+TEST_F(FakeWebView2, ABrowserThatEndsTellsEveryViewAndLeavesThemDead) {
+    write_script({{"pages", {{{"match", "#crash"}, {"steps", {{{"process_failed", "browser"}}}}}}}});
+    ASSERT_NO_FATAL_FAILURE(open_view());
+    ASSERT_NO_FATAL_FAILURE(serve_pages());
+    HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    Ref<ICoreWebView2Controller> second;
+    environment_->CreateCoreWebView2Controller(
+        other, handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+                   [&](HRESULT, ICoreWebView2Controller* controller) {
+                       second = Ref<ICoreWebView2Controller>(controller);
+                       return S_OK;
+                   })
+                   .get());
+    ASSERT_TRUE(pump_until([&] { return bool(second); }));
+    std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND> failures;
+    const auto count_failures = handler<ICoreWebView2ProcessFailedEventHandler>(
+        [&](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+            args->get_ProcessFailedKind(&kind);
+            failures.push_back(kind);
+            return S_OK;
+        });
+    EventRegistrationToken token{};
+    ICoreWebView2* second_view = nullptr;
+    second->get_CoreWebView2(&second_view);
+    second_view->add_ProcessFailed(count_failures.get(), &token);
+    second_view->Release();
+    webview_->add_ProcessFailed(count_failures.get(), &token);
+    ASSERT_EQ(webview_->Navigate(L"https://quillpad.assets/index.html#crash"), S_OK);
+    ASSERT_TRUE(pump_until([&] { return failures.size() == 2; }));
+    EXPECT_EQ(failures, std::vector<COREWEBVIEW2_PROCESS_FAILED_KIND>(
+                            2, COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED));
+    EXPECT_EQ(second->put_Bounds(RECT{0, 0, 10, 10}), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+    EXPECT_TRUE(logged({{"call", "put_Bounds"}, {"after_browser_exit", true}}));
+    EXPECT_EQ(second->Close(), S_OK);
+    DestroyWindow(other);
+}
+
 TEST_F(FakeWebView2, WithoutARuntimeNothingIsCreated) {
     SetEnvironmentVariableW(L"QUILLPAD_FAKE_WEBVIEW2_MISSING", L"1");
     LPWSTR version = reinterpret_cast<LPWSTR>(1);

@@ -86,6 +86,12 @@ std::string route_of(const std::wstring& uri) {
     return hash == std::wstring::npos ? std::string() : utf8(uri.substr(hash + 1).c_str());
 }
 
+// Every web view of this process: a browser that ends takes all of them.
+std::vector<WebView*>& live_views() {
+    static std::vector<WebView*> views;
+    return views;
+}
+
 json view_line(int view, const char* key, const char* what) { return {{"view", view}, {key, what}}; }
 
 }  // namespace
@@ -109,12 +115,20 @@ HRESULT Settings::put_UserAgent(LPCWSTR value) {
 
 // --- the web view: calls of the shell --------------------------------------
 
-WebView::WebView(int view) : id_(view), settings_(Ref<Settings>::adopt(new Settings(view))) {}
+WebView::WebView(int view, int browser) : id_(view), browser_(browser), settings_(Ref<Settings>::adopt(new Settings(view))) {
+    live_views().push_back(this);
+}
+
+WebView::~WebView() { std::erase(live_views(), this); }
 
 HRESULT WebView::refusal(const char* call) const {
     if (refuse_wrong_thread(object_name(), id_, call)) return RPC_E_WRONG_THREAD;
     if (closed_) {
         record({{"object", object_name()}, {"view", id_}, {"call", call}, {"after_close", true}});
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
+    if (browser_gone_) {
+        record({{"object", object_name()}, {"view", id_}, {"call", call}, {"after_browser_exit", true}});
         return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
     }
     return S_OK;
@@ -313,9 +327,18 @@ void WebView::page_opens_window(const std::wstring& uri) {
             {"handled", args->handled()}});
 }
 
+// A page's process takes its own view; the browser's takes every view of its
+// environment, each told so, and leaves them dead.
 void WebView::process_fails(const std::string& which) {
-    const auto kind = which == "browser" ? COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED
-                                         : COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED;
+    if (which != "browser") return report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED, which);
+    std::vector<Ref<WebView>> all;
+    for (WebView* view : live_views())
+        if (view->browser_ == browser_ && !view->closed_ && !view->browser_gone_) all.emplace_back(view);
+    for (const auto& view : all) view->browser_gone_ = true;
+    for (const auto& view : all) view->report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED, which);
+}
+
+void WebView::report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const std::string& which) {
     record({{"view", id_}, {"event", "ProcessFailed"}, {"kind", which}});
     const auto args = Ref<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind));
     process_failed_.raise(this, args.get());

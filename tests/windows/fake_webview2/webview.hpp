@@ -48,7 +48,9 @@ class Player;
 
 class WebView final : public Object<ICoreWebView2, IID_ICoreWebView2> {
 public:
-    explicit WebView(int view);
+    // `browser` numbers the environment (its browser process) the view belongs to.
+    WebView(int view, int browser);
+    ~WebView() override;
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override { return give(uri, source_); }
@@ -137,6 +139,8 @@ public:
     const PageScript* page() const { return page_; }
     void close();
     bool closed() const { return closed_; }
+    // After the browser process ended, as the runtime's objects are then.
+    bool browser_gone() const { return browser_gone_; }
     // The page side: a message posted by the page, a navigation or a window it starts.
     void page_posts(const json& message, const std::wstring& source);
     void page_navigates(const std::wstring& uri, bool user);
@@ -161,14 +165,17 @@ private:
     void document_loaded(UINT64 navigation, const std::string& document);
     void complete_navigation(UINT64 navigation, COREWEBVIEW2_WEB_ERROR_STATUS status);
     void host_posted(const char* call, json message);
+    void report_failure(COREWEBVIEW2_PROCESS_FAILED_KIND kind, const std::string& which);
     void play(const json& steps);
 
     int id_;
+    int browser_;
     Ref<Settings> settings_;
     std::wstring source_ = L"about:blank";
     UINT64 navigations_ = 0;
     const PageScript* page_ = nullptr;
     bool closed_ = false;
+    bool browser_gone_ = false;
     // Between a navigation's start and its document, the runtime drops what the shell posts.
     bool document_ready_ = false;
     HWND surface_ = nullptr;
