@@ -177,6 +177,18 @@ TEST_F(Docking, MovingAnExpandedNoteToTheMiddleUndocksIt) {
     EXPECT_EQ(app.shell.events_named("note://changed").size(), 1u);
 }
 
+// A press that starts a move may report the place the note already has
+// (Wine with a window manager does): an unfolded strip near its edge is not
+// dropped there by it, and a real drop there still folds it.
+TEST_F(Docking, AMoveReportingTheUnfoldedNotesOwnPlaceDoesNotFoldIt) {
+    drop_at(10, 400);
+    app.ok("expand_note_cmd", {{"id", id}});
+    drop_at(10, 400);
+    EXPECT_FALSE(stored()["collapsed"]);
+    drop_at(12, 400);
+    EXPECT_TRUE(stored()["collapsed"]);
+}
+
 TEST_F(Docking, SecondMonitorAndScaledMonitorUseTheirOwnGeometry) {
     app.shell.monitors.push_back({1920, 0, 2560, 1440, 1.0});
     app.shell.window(label).monitor = 1;

@@ -51,22 +51,26 @@ void record_window_rect(WindowContext& ctx, const std::string& label, bool moved
 
 namespace {
 
-// Stores the rectangle unless the note is a docked strip. True when stored.
+// Stores the rectangle unless the note is a docked strip or already there
+// (a press that starts a move may report the place it has). True when stored.
 bool store_rect(WindowContext& ctx, const std::string& id, const PendingRect& rect) {
-    bool stored_free = false;
+    bool stored = false;
     drop_failure("store the rectangle of note " + id, [&] {
-        const auto stored = notes::update_note(ctx.notes, id, [&](notes::Note& n) {
+        bool changed = false;
+        notes::update_note(ctx.notes, id, [&](notes::Note& n) {
             if (n.collapsed) return false;
+            const double width = std::max(rect.w, kMinWidth), height = std::max(rect.h, kMinHeight);
+            if (n.x == rect.x && n.y == rect.y && n.width == width && n.height == height) return false;
             n.x = rect.x;
             n.y = rect.y;
-            n.width = std::max(rect.w, kMinWidth);
-            n.height = std::max(rect.h, kMinHeight);
+            n.width = width;
+            n.height = height;
             n.updated_at = ctx.now();
-            return true;
+            return changed = true;
         });
-        stored_free = stored && !stored->collapsed;
+        stored = changed;  // only once the save went through
     });
-    return stored_free;
+    return stored;
 }
 
 }  // namespace
